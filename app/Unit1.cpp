@@ -1,0 +1,84 @@
+#include "Unit1.h"
+
+#include "ErrorBox.h"
+#include "Exception.h"
+#include "Globals.h"
+#include "TComPort.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QRadioButton>
+
+namespace {
+
+// The design's 8-point sans-serif at 96 dpi is 11 pixels high; Liberation Sans keeps the
+// metrics of the classic sans-serif, so the captions fit the design's sizes.
+QFont DesignFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Velanor Contrôle de la carte gestion (module 2)"));
+    setFont(DesignFont());
+    BuildDesign();
+    move(226, 323);
+    adjustSize();
+
+    WireShell();
+    WireLink();
+    WireCommands();
+
+    CurrentModule = 3;
+    MotorOffSelected = 1;
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::WireShell() {
+    On(Quitter1, &QAction::triggered, &TForm1::Quitter1Click);
+}
+
+void TForm1::Run(Handler handler, QObject *sender) {
+    try {
+        (this->*handler)(sender);
+    } catch (const Exception &error) {
+        ShowErrorBox(this, error.Message());
+    }
+}
+
+void TForm1::OnSelected(QRadioButton *radio, Handler handler) {
+    // A radio button's click handler runs when it becomes selected, by the operator or by
+    // the program, and not when it is clicked while already selected.
+    connect(radio, &QRadioButton::toggled, this, [this, radio, handler](bool checked) {
+        if (checked)
+            Run(handler, radio);
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    // The main window's end is the program's end, whatever other window is open.
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void TForm1::Quitter1Click(QObject *) {
+    ComPort1->Close();
+    close();
+}
+
+QByteArray HexByte(int value) {
+    return QByteArray::number(value & 0xFF, 16).toUpper().rightJustified(2, '0');
+}
+
+QString Slot(const QByteArray &characters) {
+    return QLatin1Char('$') + QString::fromLatin1(characters);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The line settings of a serial port and the names under which the settings dialog and the
+// configuration file know them.
+
+enum class TBaudRate {
+    brCustom,
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000
+};
+enum class TDataBits { dbFive, dbSix, dbSeven, dbEight };
+enum class TStopBits { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
+enum class TParityBits { prNone, prOdd, prEven, prMark, prSpace };
+
+// The named combinations of the flow-control settings; "Custom" is any other combination.
+enum class TFlowControl { fcHardware, fcSoftware, fcNone, fcCustom };
+
+struct TComFlowControl {
+    bool OutCTSFlow = false;
+    bool ControlRTSHandshake = false; // RTS raised while there is room to receive
+    bool XonXoffOut = false;
+    bool XonXoffIn = false;
+
+    TFlowControl Kind() const;
+    void SetKind(TFlowControl kind); // fcCustom leaves the settings as they are
+    bool operator==(const TComFlowControl &) const = default;
+};
+
+// Read and write time-outs in milliseconds, with the meaning of the classic communications
+// time-outs: a read of n characters gives up ReadInterval ms after a character that is not
+// followed by another, or ReadTotalMultiplier * n + ReadTotalConstant ms after it began.
+struct TComTimeouts {
+    int ReadInterval = 1000;
+    int ReadTotalMultiplier = 1000;
+    int ReadTotalConstant = 1000;
+    int WriteTotalMultiplier = 1000;
+    int WriteTotalConstant = 1000;
+};
+
+struct TComSettings {
+    QString Port = QStringLiteral("COM1");
+    TBaudRate BaudRate = TBaudRate::br19200;
+    int CustomBaudRate = 9600;
+    TDataBits DataBits = TDataBits::dbEight;
+    TStopBits StopBits = TStopBits::sbOneStopBit;
+    TParityBits Parity = TParityBits::prNone;
+    TComFlowControl FlowControl;
+    TComTimeouts Timeouts;
+    int InputBufferSize = 1024;
+    int OutputBufferSize = 1024;
+
+    int EffectiveBaudRate() const; // the custom rate when BaudRate is brCustom
+};
+
+// Names in the order of the enumerations; each list is what the settings dialog offers.
+const QStringList &BaudRateNames();
+const QStringList &DataBitsNames();
+const QStringList &StopBitsNames();
+const QStringList &ParityNames();
+const QStringList &FlowControlNames();
+
+int BaudRateValue(TBaudRate rate); // 0 for brCustom
+
+template <typename Enum> QString NameOf(const QStringList &names, Enum value) {
+    return names.at(static_cast<int>(value));
+}
+
+// The value whose name matches `text` ignoring case, or -1.
+int IndexOfName(const QStringList &names, const QString &text);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The general error class: whatever a handler raises with it ends that handler and is shown in
+// the standard error box; the program then carries on with the next event.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString &message);
+    QString Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The serial layer's failures, one per operation that can fail.
+enum class ComError {
+    OpenFailed,
+    SetupComm,
+    SetCommState,
+    SetCommTimeouts,
+    WriteFailed,
+    ReadFailed,
+    PurgeFailed,
+    ClearCommError,
+    RegistryError,
+};
+
+// An error of the serial layer; its message carries the system's error number.
+class EComPort : public Exception {
+public:
+    EComPort(ComError kind, int errorNumber);
+    ComError Kind() const { return kind_; }
+    int ErrorNumber() const { return errorNumber_; }
+
+private:
+    ComError kind_;
+    int errorNumber_;
+};
+
+// Raises the serial layer's error for `kind` with the system's error number `errorNumber`.
+[[noreturn]] void RaiseComError(ComError kind, int errorNumber);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ComSettings.h"
+
+#include <QDialog>
+
+class QComboBox;
+class TComPort;
+
+// The port settings dialog: six lists that show the port's settings. Choices change nothing
+// until the caller applies Chosen() after "OK".
+class SetupDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    SetupDialog(const TComSettings &current, QWidget *parent = nullptr);
+    // The settings to apply: the current ones with the six choices laid over them. An empty
+    // port list selection keeps the current port name.
+    TComSettings Chosen() const;
+
+    QComboBox *PortList() const { return lists_[0]; }
+    QComboBox *List(int row) const { return lists_[row]; }
+
+private:
+    QComboBox *AddRow(int row, const QString &label, const QStringList &items, int selected);
+    TComSettings current_;
+    QComboBox *lists_[6] = {};
+};

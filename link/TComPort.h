@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ComSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QSocketNotifier;
+class QWidget;
+class TermiosLine;
+class LineWatcher;
+
+enum class TComSignal { lsConn, lsRx, lsTx };
+
+// The serial port component: line settings, the open device, the indicator states and the
+// settings dialog. Every call is made on the window's thread and blocks it until it returns;
+// failures are raised as EComPort.
+class TComPort : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TComPort(QObject *parent = nullptr);
+    ~TComPort() override; // closes the port if it is open
+
+    void Open();  // does nothing when already open
+    void Close(); // does nothing when already closed
+    bool Connected() const;
+
+    QString Port() const { return settings_.Port; }
+    // A new name while open closes the port and opens it again under that name at once.
+    void SetPort(const QString &port);
+    const TComSettings &Settings() const { return settings_; }
+    // Applies every setting but the port name; an open port receives them at once, or at
+    // EndUpdate inside an update bracket.
+    void SetSettings(const TComSettings &settings);
+    void SetTimeouts(const TComTimeouts &timeouts);
+    void BeginUpdate();
+    void EndUpdate();
+
+    int WriteStr(const QByteArray &text);
+    int ReadStr(QByteArray &text, int count);
+    int InputCount();
+
+    void ShowSetupDialog(QWidget *parent = nullptr);
+
+    // State of the indicator bound to `signal`.
+    bool Signal(TComSignal signal) const;
+
+signals:
+    // The state of an indicator may have changed. Emitted on the window's thread, also while
+    // a read or write blocks it, so that the indicators can repaint at once.
+    void SignalsChanged();
+
+private:
+    void ApplySettings();
+    void WatcherNotified();
+    std::unique_ptr<TermiosLine> line_;
+    std::unique_ptr<LineWatcher> watcher_;
+    QSocketNotifier *notifier_ = nullptr;
+    TComSettings settings_;
+    int notifyFd_ = -1;
+    int updateCount_ = 0;
+    bool pendingApply_ = false;
+};

@@ -1,0 +1,252 @@
+#include "TermiosLine.h"
+
+#include "ArbitraryBaud.h"
+#include "Exception.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+tcflag_t DataBitsFlag(TDataBits bits) {
+    switch (bits) {
+    case TDataBits::dbFive:
+        return CS5;
+    case TDataBits::dbSix:
+        return CS6;
+    case TDataBits::dbSeven:
+        return CS7;
+    case TDataBits::dbEight:
+        break;
+    }
+    return CS8;
+}
+
+tcflag_t ParityFlags(TParityBits parity) {
+    switch (parity) {
+    case TParityBits::prNone:
+        break;
+    case TParityBits::prOdd:
+        return PARENB | PARODD;
+    case TParityBits::prEven:
+        return PARENB;
+    case TParityBits::prMark:
+        return PARENB | PARODD | CMSPAR;
+    case TParityBits::prSpace:
+        return PARENB | CMSPAR;
+    }
+    return 0;
+}
+
+void FillTermios(termios &tio, const TComSettings &s) {
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CLOCAL | CREAD | DataBitsFlag(s.DataBits) | ParityFlags(s.Parity);
+    // 1.5 stop bits exist only with 5 data bits, where the driver gives them for CSTOPB.
+    if (s.StopBits != TStopBits::sbOneStopBit)
+        tio.c_cflag |= CSTOPB;
+    if (s.FlowControl.OutCTSFlow || s.FlowControl.ControlRTSHandshake)
+        tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | IGNPAR | PARMRK | INPCK);
+    if (s.Parity != TParityBits::prNone)
+        tio.c_iflag |= INPCK;
+    if (s.FlowControl.XonXoffOut)
+        tio.c_iflag |= IXON;
+    if (s.FlowControl.XonXoffIn)
+        tio.c_iflag |= IXOFF;
+    // The descriptor is non-blocking and the time-outs are ours, measured with poll(). VMIN 1
+    // makes an empty read say EAGAIN, so that a read of nothing means a vanished device.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+}
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero())
+        return 0;
+    // Rounded up so that a wait never ends before its deadline.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+Clock::time_point After(Clock::time_point from, long long ms) {
+    return from + std::chrono::milliseconds(ms);
+}
+
+// Waits until `fd` is ready for `events` or `ms` pass; runs `onWake` when `wakeFd` fires.
+// Returns the revents of `fd`.
+short WaitFor(int fd, short events, int ms, int wakeFd, const TermiosLine::WakeHandler &onWake) {
+    pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    const int ready = poll(fds, count, ms);
+    if (ready < 0)
+        return 0; // EINTR: the caller loops on its own deadline
+    if (count == 2 && (fds[1].revents & POLLIN) && onWake)
+        onWake();
+    return fds[0].revents;
+}
+
+} // namespace
+
+TermiosLine::TermiosLine(const QString &path, const TComSettings &settings) {
+    OpenExclusive(path);
+    try {
+        Apply(settings);
+    } catch (...) {
+        Release();
+        throw;
+    }
+    // DTR and RTS stay inactive; a pseudo-terminal has no modem lines and refuses, harmlessly.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &lines);
+}
+
+TermiosLine::~TermiosLine() {
+    Release();
+}
+
+void TermiosLine::OpenExclusive(const QString &path) {
+    const QByteArray native = path.toLocal8Bit();
+    struct stat info {};
+    if (stat(native.constData(), &info) != 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    // Only character devices are opened: a FIFO or a regular file is no serial port.
+    if (!S_ISCHR(info.st_mode))
+        RaiseComError(ComError::OpenFailed, ENOTTY);
+    fd_ = open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    // TIOCEXCL keeps other users out, but not root: the lock covers that case.
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        Release();
+        RaiseComError(ComError::OpenFailed, error);
+    }
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) {
+        const int error = errno;
+        Release();
+        RaiseComError(ComError::OpenFailed, error);
+    }
+    ioctl(fd_, TIOCEXCL);
+}
+
+void TermiosLine::Release() {
+    if (fd_ < 0)
+        return;
+    // The exclusive flag belongs to the terminal, not to this descriptor: clear it for the
+    // next opener.
+    ioctl(fd_, TIOCNXCL);
+    close(fd_);
+    fd_ = -1;
+}
+
+void TermiosLine::Apply(const TComSettings &settings) {
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0)
+        RaiseComError(ComError::SetCommState, errno);
+    FillTermios(tio, settings);
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0)
+        RaiseComError(ComError::SetCommState, errno);
+    const int rate = settings.EffectiveBaudRate();
+    if (rate <= 0)
+        RaiseComError(ComError::SetCommState, EINVAL);
+    if (SetArbitraryBaud(fd_, rate) != 0)
+        RaiseComError(ComError::SetCommState, errno);
+}
+
+int TermiosLine::Write(const QByteArray &data, const TComTimeouts &timeouts, int wakeFd,
+                       const WakeHandler &onWake) {
+    const auto deadline = After(Clock::now(), 1LL * timeouts.WriteTotalMultiplier * data.size() +
+                                                  timeouts.WriteTotalConstant);
+    int written = 0;
+    while (written < data.size()) {
+        const ssize_t n = write(fd_, data.constData() + written, data.size() - written);
+        if (n > 0) {
+            written += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            RaiseComError(ComError::WriteFailed, errno);
+        const int wait = RemainingMs(deadline);
+        if (wait == 0)
+            break;
+        WaitFor(fd_, POLLOUT, wait, wakeFd, onWake);
+    }
+    return written;
+}
+
+QByteArray TermiosLine::Read(int count, const TComTimeouts &timeouts, int wakeFd,
+                             const WakeHandler &onWake) {
+    QByteArray text;
+    if (count <= 0)
+        return text;
+    text.resize(count);
+    const auto start = Clock::now();
+    const bool totalLimit = timeouts.ReadTotalMultiplier > 0 || timeouts.ReadTotalConstant > 0;
+    const auto totalDeadline =
+        After(start, 1LL * timeouts.ReadTotalMultiplier * count + timeouts.ReadTotalConstant);
+    Clock::time_point lastChar;
+    int got = 0;
+    while (got < count) {
+        const ssize_t n = read(fd_, text.data() + got, count - got);
+        if (n > 0) {
+            got += static_cast<int>(n);
+            lastChar = Clock::now();
+            continue;
+        }
+        // A terminal that reports data but yields none has lost its device.
+        if (n == 0)
+            RaiseComError(ComError::ReadFailed, EIO);
+        if (errno != EAGAIN && errno != EINTR)
+            RaiseComError(ComError::ReadFailed, errno);
+        auto deadline = totalLimit ? totalDeadline : Clock::time_point::max();
+        if (got > 0 && timeouts.ReadInterval > 0)
+            deadline = std::min(deadline, After(lastChar, timeouts.ReadInterval));
+        const int wait = deadline == Clock::time_point::max() ? -1 : RemainingMs(deadline);
+        if (wait == 0)
+            break;
+        WaitFor(fd_, POLLIN, wait, wakeFd, onWake);
+    }
+    text.truncate(got);
+    return text;
+}
+
+int TermiosLine::InputCount() const {
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) != 0)
+        RaiseComError(ComError::ClearCommError, errno);
+    return waiting;
+}
+
+int TermiosLine::OutputCount() const {
+    int pending = 0;
+    if (ioctl(fd_, TIOCOUTQ, &pending) != 0)
+        return 0;
+    return pending;
+}
+
+void TermiosLine::Purge() {
+    if (tcflush(fd_, TCIOFLUSH) != 0 && errno != EIO && errno != ENXIO && errno != ENODEV)
+        RaiseComError(ComError::PurgeFailed, errno);
+}
+
+QString TermiosLine::DevicePath(const QString &portName) {
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = com.match(portName);
+    if (match.hasMatch())
+        return QStringLiteral("/dev/ttyS%1").arg(match.captured(1).toInt() - 1);
+    if (portName.startsWith(QLatin1Char('/')))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+}

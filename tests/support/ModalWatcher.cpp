@@ -1,0 +1,31 @@
+#include "ModalWatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+
+ModalWatcher::ModalWatcher() : started_(QDateTime::currentMSecsSinceEpoch()) {
+    connect(&timer_, &QTimer::timeout, this, &ModalWatcher::Poll);
+    timer_.start(10);
+}
+
+void ModalWatcher::Poll() {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box) {
+        if (onDialog)
+            onDialog(modal);
+        return;
+    }
+    SeenBox seen;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    for (QAbstractButton *button : box->buttons())
+        seen.buttons << button->text();
+    seen.atMs = QDateTime::currentMSecsSinceEpoch() - started_;
+    boxes << seen;
+    box->buttons().first()->click();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+// What a test saw of one message box.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    qint64 atMs = 0; // since the watcher started
+};
+
+// Watches for modal windows while a handler runs its nested event loop: each message box is
+// recorded and closed with its first button; any other modal dialog is handed to `onDialog`,
+// which must close it.
+class ModalWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    ModalWatcher();
+    QList<SeenBox> boxes;
+    std::function<void(QWidget *)> onDialog;
+
+private:
+    void Poll();
+    QTimer timer_;
+    qint64 started_ = 0;
+};
