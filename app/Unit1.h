@@ -123,9 +123,21 @@ private:
 
     void BuildDesign();
     void BuildMenu();
+    // Wiring of the controls to their handlers, one function per module.
     void WireShell();
     void WireLink();
     void WireCommands();
+    void WireModuleSelection();
+    void WireConfiguration();
+    void WireHelp();
+    void WireTurbine();
+    void WirePressure();
+    void WireClock();
+    void WireStorage();
+    void WireInfraRed();
+    void WireReception();
+    void WireSupply();
+    void WireSlaves();
 
     // Runs `handler` as the platform runs an event handler: an error ends it and is shown in
     // the standard error box, and the program carries on.
