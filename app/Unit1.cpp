@@ -35,6 +35,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireShell();
     WireLink();
     WireCommands();
+    WireConfiguration();
 
     CurrentModule = 3;
     MotorOffSelected = 1;
