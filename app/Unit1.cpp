@@ -36,6 +36,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireLink();
     WireCommands();
     WireConfiguration();
+    WireHelp();
 
     CurrentModule = 3;
     MotorOffSelected = 1;
