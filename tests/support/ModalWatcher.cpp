@@ -9,6 +9,11 @@ ModalWatcher::ModalWatcher() : started_(QDateTime::currentMSecsSinceEpoch()) {
     timer_.start(10);
 }
 
+void ModalWatcher::Mark() {
+    boxes.clear();
+    started_ = QDateTime::currentMSecsSinceEpoch();
+}
+
 void ModalWatcher::Poll() {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal)

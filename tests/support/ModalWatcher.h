@@ -13,7 +13,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
-    qint64 atMs = 0; // since the watcher started
+    qint64 atMs = 0; // since the watcher started or was last marked
 };
 
 // Watches for modal windows while a handler runs its nested event loop: each message box is
@@ -24,6 +24,8 @@ class ModalWatcher : public QObject {
 
 public:
     ModalWatcher();
+    // Forgets the boxes seen so far and starts counting time from now.
+    void Mark();
     QList<SeenBox> boxes;
     std::function<void(QWidget *)> onDialog;
 

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Velanor need, only those
+# that are missing. Sourced by the other scripts.
+set -euo pipefail
+
+VELANOR_PACKAGES=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
+    fonts-liberation2
+)
+
+velanor_install_missing() {
+    local missing=()
+    for package in "${VELANOR_PACKAGES[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installation des paquets manquants : ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
