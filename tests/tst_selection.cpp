@@ -1,22 +1,19 @@
 // The menu "&Modules": each panel's entry state, the re-selection no-op, and what a selection
 // leaves alone.
 
-#include "Globals.h"
-#include "ModalWatcher.h"
-#include "PtyPeer.h"
+#include "Bench.h"
+#include "FormProbe.h"
 #include "TComLed.h"
-#include "TComPort.h"
-#include "TTimer.h"
-#include "Unit1.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+
+using namespace FormProbe;
 
 namespace {
 
@@ -24,35 +21,6 @@ const QStringList PanelControls = {"RadioButton1", "RadioButton2", "Button1",   
                                    "Button2",      "Button3",      "RadioButton6", "RadioButton7",
                                    "Button4",      "ScrollBar2",   "ScrollBar3",   "Button5",
                                    "ScrollBar4",   "Button6",      "ScrollBar5",   "Button13"};
-
-// The labels that a selection may touch; each expectation is "Name=caption" (shown with that
-// caption), "Name+" (shown) or "Name-" (hidden).
-const QStringList SelectionLabels = {
-    "Label2",  "Label3", "Label4", "Label14", "Label15", "Label7", "Label16", "Label27",
-    "Label17", "Label5", "Label6", "Label18", "Label8",  "Label9", "Label19", "Label20"};
-
-void ResetProgramState() {
-    BoardReady = 1;
-    TransmissionError = 0;
-    LastReply.clear();
-    SpeedHigh = SpeedLow = 0;
-    AddressHigh = AddressLow = 0;
-    StorageData = 0;
-    StorageWriteMode = 0;
-    InfraRedByte = 0;
-    SupplySetting = 0;
-    PressureRumble.clear();
-    PressureValue.clear();
-    ClockHours.clear();
-    ClockMinutes.clear();
-}
-
-template <typename T = QWidget> T *Find(TForm1 &form, const QString &name) {
-    T *child = form.findChild<T *>(name);
-    if (!child)
-        qFatal("no control %s", qPrintable(name));
-    return child;
-}
 
 void Choose(TForm1 &form, const QString &item) {
     Find<QAction>(form, item)->trigger();
@@ -74,20 +42,6 @@ QStringList ExpectedPanel(const QStringList &enabled, const QStringList &disable
     for (const QString &name : PanelControls) {
         const char *mark = enabled.contains(name) ? "VE" : disabled.contains(name) ? "V-" : "--";
         state << name + ':' + mark;
-    }
-    return state;
-}
-
-// Every label of `expected` in the same notation, read from the window.
-QStringList LabelState(TForm1 &form, const QStringList &expected) {
-    QStringList state;
-    for (const QString &item : expected) {
-        const QString name = item.section(QRegularExpression("[=+-]"), 0, 0);
-        auto *label = Find<QLabel>(form, name);
-        if (item.contains('='))
-            state << (label->isVisible() ? name + '=' + label->text() : name + '-');
-        else
-            state << name + (label->isVisible() ? '+' : '-');
     }
     return state;
 }
@@ -116,7 +70,6 @@ class TestSelection : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
     void entryState_data();
     void entryState();
     void shortcutKeys_data();
@@ -130,10 +83,6 @@ private slots:
     void receptionKeepsTheStatusBarText();
     void selectionLeavesLinkLockoutSlavesAndScrollBars();
 };
-
-void TestSelection::init() {
-    ResetProgramState();
-}
 
 void TestSelection::entryState_data() {
     QTest::addColumn<QStringList>("path");
@@ -216,14 +165,10 @@ void TestSelection::entryState() {
     QFETCH(QString, status);
     QFETCH(int, module);
 
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
-    for (const QString &step : path) {
-        if (step.contains('='))
-            Find<QScrollBar>(form, step.section('=', 0, 0))->setValue(step.section('=', 1).toInt());
-        else
-            Choose(form, step);
-    }
+    Operate(form, path);
     QCOMPARE(PanelState(form), ExpectedPanel(enabled, disabled));
     for (const QString &radio :
          QStringList{"RadioButton1", "RadioButton2", "RadioButton6", "RadioButton7"})
@@ -247,7 +192,8 @@ void TestSelection::shortcutKeys_data() {
 void TestSelection::shortcutKeys() {
     QFETCH(int, key);
     QFETCH(int, module);
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key(key), Qt::ControlModifier);
@@ -258,7 +204,8 @@ void TestSelection::shortcutKeys() {
 }
 
 void TestSelection::reselectionChangesNothing() {
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
     // Right after start-up the turbine item is a no-op.
     const QStringList atStart = PanelState(form);
@@ -281,7 +228,8 @@ void TestSelection::reselectionChangesNothing() {
 }
 
 void TestSelection::turbineComesBackMotorOff() {
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
     form.ScrollBar1->setValue(4660); // moved while disabled: only the program could
     form.RadioButton2->click();
@@ -318,7 +266,8 @@ void TestSelection::turbineComesBackMotorOff() {
 }
 
 void TestSelection::storageEntryAfterSaveMode() {
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
     Choose(form, "Stockageetsauvegardedesdonnes1");
     form.ScrollBar2->setValue(300);
@@ -355,7 +304,8 @@ void TestSelection::storageEntryAfterSaveMode() {
 }
 
 void TestSelection::moduleSevenShowsTheScrollBarByte() {
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
     form.ScrollBar4->setValue(200);
     form.ScrollBar5->setValue(171);
@@ -382,15 +332,13 @@ void TestSelection::traceCodeAndStatusLineKeptOrHidden_data() {
 void TestSelection::traceCodeAndStatusLineKeptOrHidden() {
     QFETCH(QString, item);
     QFETCH(bool, kept);
-    ModalWatcher watcher;
-    PtyPeer board;
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
-    form.ComPort1->SetPort(board.Path());
-    form.Button7->click();
-    board.Send("09");
+    bench.Connect();
     form.Button11->click();
-    QCOMPARE(board.Receive(), QByteArray("09"));
+    QVERIFY(bench.board.waitReceived(2, 1000));
+    QCOMPARE(bench.board.received(), std::string("09"));
     QCOMPARE(form.Label17->text(), QString("Transmission effectuée."));
     QVERIFY(form.Label2->isVisible() && form.Label3->isVisible());
 
@@ -400,12 +348,13 @@ void TestSelection::traceCodeAndStatusLineKeptOrHidden() {
     QCOMPARE(form.Label2->text(), QString("$09"));
     QCOMPARE(form.Label17->text(), QString("Transmission effectuée."));
     QVERIFY(!form.Label3->isVisible());
-    QVERIFY(watcher.boxes.isEmpty());
-    form.Button12->click();
+    QVERIFY(bench.watcher.boxes.isEmpty());
+    bench.EndLockout();
 }
 
 void TestSelection::receptionKeepsTheStatusBarText() {
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
     Choose(form, "Liaisoninfrarouge2");
     QCOMPARE(form.StatusBar1->currentMessage(), QString("Commande de la turbine (Module 3)"));
@@ -415,15 +364,13 @@ void TestSelection::receptionKeepsTheStatusBarText() {
 }
 
 void TestSelection::selectionLeavesLinkLockoutSlavesAndScrollBars() {
-    ModalWatcher watcher;
-    PtyPeer board;
-    TForm1 form;
+    Bench bench;
+    TForm1 &form = *bench.form;
     form.show();
-    form.ComPort1->SetPort(board.Path());
-    form.Button7->click();
-    board.Send("09");
+    bench.Connect();
     form.Button11->click(); // the lockout begins
-    QCOMPARE(board.Receive(), QByteArray("09"));
+    QVERIFY(bench.board.waitReceived(2, 1000));
+    QCOMPARE(bench.board.received(), std::string("09"));
     QCOMPARE(BoardReady, 0);
     QVERIFY(form.Timer1->Enabled());
     form.Label21->setText("l'esclave 1 : 01");
@@ -447,9 +394,9 @@ void TestSelection::selectionLeavesLinkLockoutSlavesAndScrollBars() {
             QVERIFY(form.Button9->isVisible() && form.Button9->isEnabled());
         }
     }
-    QCOMPARE(board.Receive(100), QByteArray());
-    QVERIFY(watcher.boxes.isEmpty());
-    form.Button12->click();
+    QVERIFY(!bench.board.waitReceived(3, 100));
+    QVERIFY(bench.watcher.boxes.isEmpty());
+    bench.EndLockout();
 }
 
 QTEST_MAIN(TestSelection)
