@@ -53,10 +53,10 @@ QString Hours() {
 QString Minutes() {
     return Slot(ClockMinutes);
 }
-QString AddressLowByte() {
+QString LowAddress() {
     return Slot(HexByte(AddressLow));
 }
-QString AddressHighByte() {
+QString HighAddress() {
     return Slot(HexByte(AddressHigh));
 }
 QString InfraRed() {
@@ -83,25 +83,26 @@ struct LabelRow {
     std::array<Cell, Modules.size()> cells; // one per module, in the order of `Modules`
 };
 
+// K kept as it was, H hidden, S shown, C(...) shown with that caption.
 // clang-format off
 const LabelRow LabelTable[] = {
-    //                    3  4            5           6                   7            9          10
-    {&TForm1::Label2,  {H, H,           K,          K,                  K,           K,         K}},
-    {&TForm1::Label3,  {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label4,  {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label14, {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label15, {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label7,  {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label16, {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label27, {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label17, {H, H,           K,          K,                  K,           K,         K}},
-    {&TForm1::Label5,  {H, C(Rumble),   C(Hours),   C(AddressLowByte),  C(InfraRed), C(Supply), H}},
-    {&TForm1::Label6,  {H, C(Pressure), C(Minutes), C(AddressHighByte), H,           H,         H}},
-    {&TForm1::Label18, {H, H,           H,          C(LoneDollar),      H,           H,         H}},
-    {&TForm1::Label8,  {H, H,           H,          S,                  H,           H,         H}},
-    {&TForm1::Label9,  {H, H,           H,          H,                  H,           H,         H}},
-    {&TForm1::Label19, {H, C(PressureLine), C(Blank), H,                H,           H,         H}},
-    {&TForm1::Label20, {H, C(RumbleLine), H,        H,                  H,           H,         H}},
+    //                  3  4                5           6               7            9          10
+    {&TForm1::Label2,  {H, H,               K,          K,              K,           K,         K}},
+    {&TForm1::Label3,  {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label4,  {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label14, {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label15, {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label7,  {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label16, {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label27, {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label17, {H, H,               K,          K,              K,           K,         K}},
+    {&TForm1::Label5,  {H, C(Rumble),       C(Hours),   C(LowAddress),  C(InfraRed), C(Supply), H}},
+    {&TForm1::Label6,  {H, C(Pressure),     C(Minutes), C(HighAddress), H,           H,         H}},
+    {&TForm1::Label18, {H, H,               H,          C(LoneDollar),  H,           H,         H}},
+    {&TForm1::Label8,  {H, H,               H,          S,              H,           H,         H}},
+    {&TForm1::Label9,  {H, H,               H,          H,              H,           H,         H}},
+    {&TForm1::Label19, {H, C(PressureLine), C(Blank),   H,              H,           H,         H}},
+    {&TForm1::Label20, {H, C(RumbleLine),   H,          H,              H,           H,         H}},
 };
 // clang-format on
 
