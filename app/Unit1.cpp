@@ -44,6 +44,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireReception();
     WireSupply();
     WireSlaves();
+    WireConfiguration();
+    WireHelp();
 
     CurrentModule = 3;
     MotorOffSelected = 1;
