@@ -35,6 +35,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireShell();
     WireLink();
     WireCommands();
+    WireConfiguration();
+    WireHelp();
 
     CurrentModule = 3;
     MotorOffSelected = 1;

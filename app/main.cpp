@@ -1,15 +1,21 @@
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "TApplication.h"
 #include "Unit1.h"
+#include "Unit2.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     try {
+        Application->HelpFile = QStringLiteral(VELANOR_HELP_DIR "/VELANOR.HLP");
         TForm1 form;
+        TForm2 about;
+        Form2 = &about;
         form.show();
         application.exec();
+        Form2 = nullptr;
     } catch (const Exception &error) {
         ShowErrorBox(nullptr, error.Message());
     }

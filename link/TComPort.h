@@ -14,6 +14,10 @@ class LineWatcher;
 
 enum class TComSignal { lsConn, lsRx, lsTx };
 
+// Where StoreSettings and LoadSettings keep the settings. There is no registry on this system:
+// only INI files are supported.
+enum class TStoreType { stRegistry, stIniFile };
+
 // The serial port component: line settings, the open device, the indicator states and the
 // settings dialog. Every call is made on the window's thread and blocks it until it returns;
 // failures are raised as EComPort.
@@ -44,6 +48,15 @@ public:
     int InputCount();
 
     void ShowSetupDialog(QWidget *parent = nullptr);
+
+    // The basic settings in the section named after the component (its object name) of the INI
+    // file `path`: port, baud rate, custom rate, stop bits, data bits, parity and flow control.
+    // Saving leaves the port alone; each key is in the file once written. Loading applies the
+    // settings to an open port once, at the end, but reopens it at once under a new name; a
+    // missing file, section or key is no failure. Failures raise "Failed to store settings" and
+    // "Failed to load settings".
+    void StoreSettings(TStoreType type, const QString &path);
+    void LoadSettings(TStoreType type, const QString &path);
 
     // State of the indicator bound to `signal`.
     bool Signal(TComSignal signal) const;

@@ -45,6 +45,7 @@ private slots:
     void openFailures();
     void secondOpenerIsRefusedUntilClose();
     void closeDiscardsUnreadCharacters();
+    void newNameWhileOpenReopens();
     void vanishingDeviceFailsTheReadAtOnce();
     void indicatorsFollowTheLine();
     void inputCountNeedsAnOpenPort();
@@ -180,6 +181,30 @@ void TestSerialPort::closeDiscardsUnreadCharacters() {
     port.Close();
     port.Open();
     QCOMPARE(port.InputCount(), 0);
+}
+
+void TestSerialPort::newNameWhileOpenReopens() {
+    PtyPeer first, second;
+    TComPort port;
+    port.SetPort(first.Path());
+    port.Open();
+    port.SetPort(second.Path());
+    QVERIFY(port.Connected());
+    port.WriteStr("09");
+    QCOMPARE(second.Receive(), QByteArray("09"));
+    TComPort other; // the first device was released
+    other.SetPort(first.Path());
+    QCOMPARE(OpenError(other), QString());
+
+    QString message;
+    try {
+        port.SetPort("/dev/velanor-absent");
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, QString("Unable to open com port (win error code: %1)").arg(ENOENT));
+    QVERIFY(!port.Connected());
+    QCOMPARE(port.Port(), QString("/dev/velanor-absent"));
 }
 
 void TestSerialPort::vanishingDeviceFailsTheReadAtOnce() {

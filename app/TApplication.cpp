@@ -1,0 +1,9 @@
+#include "TApplication.h"
+
+namespace {
+
+TApplication TheApplication;
+
+} // namespace
+
+TApplication *Application = &TheApplication;

@@ -1,0 +1,151 @@
+#include "IniFile.h"
+
+#include "Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const QString &what, const QString &path, int error) {
+    throw Exception(
+        QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(strerror(error))));
+}
+
+bool WriteAll(int fd, const QByteArray &bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A file created beside the target under a fresh name, removed again unless it is renamed.
+class SiblingFile {
+public:
+    explicit SiblingFile(const QString &target) {
+        const QFileInfo info(target);
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            path_ =
+                QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                  QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QLatin1Char('0')));
+            fd_ = open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd_ < 0)
+            Fail(QStringLiteral("Cannot create a file beside"), target, errno);
+    }
+    ~SiblingFile() {
+        if (fd_ >= 0)
+            close(fd_);
+        if (!renamed_)
+            unlink(path_.constData());
+    }
+    SiblingFile(const SiblingFile &) = delete;
+    SiblingFile &operator=(const SiblingFile &) = delete;
+
+    int Fd() const { return fd_; }
+    // Closes the file, reporting a failed flush of its last data.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+    bool RenameTo(const QByteArray &target) {
+        renamed_ = rename(path_.constData(), target.constData()) == 0;
+        return renamed_;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+void SyncFolder(const QString &folder) {
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The new file is in place whatever this says; it only hurries the rename to the disk.
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+IniDocument TIniFile::Read() const {
+    const QByteArray native = QFile::encodeName(path_);
+    const int fd = open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        Fail(QStringLiteral("Cannot open"), path_, errno);
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            Fail(QStringLiteral("Cannot read"), path_, error);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    close(fd);
+    return IniDocument::Parse(bytes);
+}
+
+void TIniFile::WriteString(const QByteArray &section, const QByteArray &key,
+                           const QByteArray &value) {
+    for (const QByteArray &name : {section, key, value})
+        if (name.contains('\n') || name.contains('\r') || name.contains('\0'))
+            throw Exception(QStringLiteral("A line end or a NUL cannot be stored in an INI file"));
+    IniDocument document = Read();
+    document.SetValue(section, key, value);
+    Replace(document.Serialize());
+}
+
+void TIniFile::Replace(const QByteArray &bytes) const {
+    const QFileInfo info(path_);
+    if (!QDir().mkpath(info.absolutePath()))
+        Fail(QStringLiteral("Cannot create the folder of"), path_, errno);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    struct stat old {};
+    const bool exists = stat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        Fail(QStringLiteral("Not a regular file:"), path_, EISDIR);
+    if (exists && ((old.st_mode & 0222) == 0 ||
+                   faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0))
+        Fail(QStringLiteral("Read-only file"), path_, EACCES);
+
+    SiblingFile sibling(path_);
+    if (exists) {
+        // The new file takes the place of the old one: it keeps its owner and permissions.
+        [[maybe_unused]] const int owned = fchown(sibling.Fd(), old.st_uid, old.st_gid);
+        fchmod(sibling.Fd(), old.st_mode & 07777);
+    }
+    if (!WriteAll(sibling.Fd(), bytes) || fsync(sibling.Fd()) != 0 || !sibling.Close())
+        Fail(QStringLiteral("Cannot write beside"), path_, errno);
+    if (!sibling.RenameTo(target))
+        Fail(QStringLiteral("Cannot replace"), path_, errno);
+    SyncFolder(info.absolutePath());
+}

@@ -1,0 +1,427 @@
+// Saving and loading the port settings through the menu "&Fichier", against real files and a
+// real pseudo-terminal.
+
+#include "ComSettings.h"
+#include "ConfigurationFileOverride.h"
+#include "ModalWatcher.h"
+#include "PtyPeer.h"
+#include "TComLed.h"
+#include "TComPort.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray StartupFile = "[ComPort1]\r\nPort=COM1\r\nBaudRate=19200\r\nStopBits=1\r\n"
+                               "DataBits=8\r\nParity=None\r\nFlowControl=None\r\n";
+
+// Every setting that the file holds, in one line.
+QString Describe(const TComSettings &s) {
+    return QStringList{s.Port,
+                       NameOf(BaudRateNames(), s.BaudRate),
+                       QString::number(s.CustomBaudRate),
+                       NameOf(DataBitsNames(), s.DataBits),
+                       NameOf(StopBitsNames(), s.StopBits),
+                       NameOf(ParityNames(), s.Parity),
+                       NameOf(FlowControlNames(), s.FlowControl.Kind())}
+        .join(QLatin1Char(' '));
+}
+
+QByteArray Contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Put(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void VerifyErrorBox(const QList<SeenBox> &boxes, const QString &text) {
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QCoreApplication::applicationName());
+    QCOMPARE(boxes.first().text, text);
+    QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.first().buttons, QStringList{"OK"});
+}
+
+// A literal with its NUL bytes, but without the terminating one.
+template <std::size_t N> QByteArray WithNul(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+QByteArray Utf16LE(const QByteArray &utf8) {
+    QStringEncoder encode(QStringConverter::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(encode(QString::fromUtf8(utf8)));
+}
+
+// Runs `action` as the unprivileged user when the tests run as root, who may write anywhere.
+template <typename Action> void AsUnprivilegedUser(Action action) {
+    const bool root = geteuid() == 0;
+    if (root)
+        QVERIFY(seteuid(65534) == 0);
+    action();
+    if (root)
+        QVERIFY(seteuid(0) == 0);
+}
+
+} // namespace
+
+class TestConfiguration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startupSettingsRoundTrip();
+    void customRateRoundTrip();
+    void loadedSettings_data();
+    void loadedSettings();
+    void saveEditsTheFileInPlace_data();
+    void saveEditsTheFileInPlace();
+    void loadingANewPortWhileOpenReopensUnderIt();
+    void loadWhileOpenFails_data();
+    void loadWhileOpenFails();
+    void loadWhileClosedTakesAnyPortName();
+    void unreadableFileFailsTheLoad();
+    void saveThatCannotWrite_data();
+    void saveThatCannotWrite();
+    void failureDuringSaveKeepsTheKeysWritten();
+
+private:
+    void Save() { form_->Sauvegarderconfiguration1->trigger(); }
+    void Load() { form_->Charger1->trigger(); }
+    QString Path() const { return dir_->filePath("velanor.ini"); }
+    QStringList Entries() const {
+        return QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ModalWatcher> watcher_;
+};
+
+void TestConfiguration::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    // Readable and enterable by anyone, for the tests that drop privileges.
+    QVERIFY(chmod(QFile::encodeName(dir_->path()).constData(), 0755) == 0);
+    OverrideConfigurationFile(Path());
+    form_ = std::make_unique<TForm1>();
+    watcher_ = std::make_unique<ModalWatcher>();
+}
+
+void TestConfiguration::cleanup() {
+    watcher_.reset();
+    form_.reset();
+    OverrideConfigurationFile({});
+    chmod(QFile::encodeName(dir_->path()).constData(), 0755);
+    dir_.reset();
+}
+
+void TestConfiguration::startupSettingsRoundTrip() {
+    const QString before = Describe(form_->ComPort1->Settings());
+    Save();
+    QCOMPARE(Contents(Path()), StartupFile);
+    Load();
+    QCOMPARE(Describe(form_->ComPort1->Settings()), before);
+    QCOMPARE(Contents(Path()), StartupFile);
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+void TestConfiguration::customRateRoundTrip() {
+    TComSettings settings = form_->ComPort1->Settings();
+    settings.BaudRate = TBaudRate::brCustom;
+    settings.CustomBaudRate = 250000;
+    settings.Parity = TParityBits::prSpace;
+    settings.FlowControl.XonXoffIn = true; // a combination without a name
+    form_->ComPort1->SetSettings(settings);
+    Save();
+    QCOMPARE(Contents(Path()),
+             QByteArray("[ComPort1]\r\nPort=COM1\r\nBaudRate=Custom\r\nCustomBaudRate=250000\r\n"
+                        "StopBits=1\r\nDataBits=8\r\nParity=Space\r\nFlowControl=Custom\r\n"));
+    TForm1 other;
+    other.Charger1->trigger();
+    QCOMPARE(Describe(other.ComPort1->Settings()), "COM1 Custom 250000 8 1 Space None");
+    QVERIFY(watcher_->boxes.isEmpty());
+}
+
+void TestConfiguration::loadedSettings_data() {
+    QTest::addColumn<QByteArray>("file"); // null: no file at all
+    QTest::addColumn<QString>("expected");
+    // The port starts with settings that differ from every fallback, to tell them apart.
+    const QString start = "/dev/start 38400 1234 7 2 Even Hardware";
+    const QByteArray longLine(1 << 20, 'x');
+
+    QTest::newRow("no file") << QByteArray() << start;
+    QTest::newRow("empty file") << QByteArray("") << start;
+    QTest::newRow("other section only") << QByteArray("[Other]\r\nParity=Odd\r\n") << start;
+    QTest::newRow("every key") << QByteArray(
+                                      "[ComPort1]\r\nPort=/dev/ttyUSB3\r\nBaudRate=115200\r\n"
+                                      "StopBits=1.5\r\nDataBits=5\r\nParity=Mark\r\n"
+                                      "FlowControl=Software\r\n")
+                               << "/dev/ttyUSB3 115200 1234 5 1.5 Mark Software";
+    QTest::newRow("rate not in the list")
+        << QByteArray("[ComPort1]\nBaudRate=12345\n") << "/dev/start 9600 1234 7 2 Even Hardware";
+    QTest::newRow("custom with its rate")
+        << QByteArray("[ComPort1]\nBaudRate=Custom\nCustomBaudRate=250000\n")
+        << "/dev/start Custom 250000 7 2 Even Hardware";
+    QTest::newRow("custom without its rate") << QByteArray("[ComPort1]\nBaudRate=Custom\n")
+                                             << "/dev/start Custom 9600 7 2 Even Hardware";
+    QTest::newRow("custom rate 0x")
+        << QByteArray("[ComPort1]\nBaudRate=Custom\nCustomBaudRate=0x4B00\n")
+        << "/dev/start Custom 19200 7 2 Even Hardware";
+    QTest::newRow("custom rate $")
+        << QByteArray("[ComPort1]\nBaudRate=Custom\nCustomBaudRate=$4b00\n")
+        << "/dev/start Custom 19200 7 2 Even Hardware";
+    QTest::newRow("custom rate not a number")
+        << QByteArray("[ComPort1]\nBaudRate=Custom\nCustomBaudRate=fast\n")
+        << "/dev/start Custom 9600 7 2 Even Hardware";
+    QTest::newRow("custom rate beyond 32 bits")
+        << QByteArray("[ComPort1]\nBaudRate=Custom\nCustomBaudRate=99999999999\n")
+        << "/dev/start Custom 9600 7 2 Even Hardware";
+    QTest::newRow("custom rate read only for Custom")
+        << QByteArray("[ComPort1]\nBaudRate=300\nCustomBaudRate=5\n")
+        << "/dev/start 300 1234 7 2 Even Hardware";
+    QTest::newRow("names and values in any case")
+        << QByteArray("[comport1]\nPORT=COM7\nbaudrate=CUSTOM\nCUSTOMBAUDRATE=0X4b00\n"
+                      "stopbits=1.5\ndatabits=6\nparity=odd\nflowcontrol=HARDWARE\n")
+        << "COM7 Custom 19200 6 1.5 Odd Hardware";
+    QTest::newRow("values that match nothing")
+        << QByteArray("[ComPort1]\nBaudRate=fast\nStopBits=3\nDataBits=9\nParity=maybe\n"
+                      "FlowControl=sometimes\n")
+        << "/dev/start 9600 1234 8 1 None Hardware";
+    QTest::newRow("empty values") << QByteArray("[ComPort1]\nBaudRate=\nParity=\n")
+                                  << "/dev/start 9600 1234 7 2 None Hardware";
+    QTest::newRow("flow control None")
+        << QByteArray("[ComPort1]\nFlowControl=none\n") << "/dev/start 38400 1234 7 2 Even None";
+    QTest::newRow("flow control Custom") << QByteArray("[ComPort1]\nFlowControl=Custom\n") << start;
+    QTest::newRow("blanks around names and values")
+        << QByteArray("  [ ComPort1 ]  \n \t Parity  =  Odd \t\n DataBits= 6\n")
+        << "/dev/start 38400 1234 6 2 Odd Hardware";
+    QTest::newRow("quoted value") << QByteArray("[ComPort1]\nParity=\"Odd\"\nPort='COM2'\n")
+                                  << "COM2 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF[ComPort1]\r\nParity=Odd\r\n")
+                                           << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("UTF-16 file") << Utf16LE("[ComPort1]\r\nParity=Odd\r\n")
+                                 << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("CRLF and LF mixed") << QByteArray("[ComPort1]\r\nParity=Odd\nDataBits=5\r\n")
+                                       << "/dev/start 38400 1234 5 2 Odd Hardware";
+    QTest::newRow("last line without line end")
+        << QByteArray("[ComPort1]\nParity=Odd") << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("duplicate key: first wins")
+        << QByteArray("[ComPort1]\nParity=Odd\nParity=Space\n")
+        << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("duplicate section: first wins")
+        << QByteArray("[ComPort1]\nParity=Odd\n[Other]\n[ComPort1]\nParity=Space\nDataBits=5\n")
+        << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("NUL bytes end what a line says")
+        << WithNul("[ComPort1]\nParity=Odd\0junk\nData\0Bits=5\nStopBits=1\0.5\n")
+        << "/dev/start 38400 1234 7 1 Odd Hardware";
+    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff]]=[[\n\x80\x81=\x82\n[ComPort1]\n"
+                                               "\x90\x91\nParity=Odd\n\xfe\xff")
+                                 << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("very long lines")
+        << QByteArray(longLine + "\n[ComPort1]\nParity=Odd\nJunk=" + longLine + "\n")
+        << "/dev/start 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("comments and keys outside the section")
+        << QByteArray("Parity=Space\n[ComPort1]\n;Parity=Mark\n; DataBits=5\nDataBits=6\n")
+        << "/dev/start 38400 1234 6 2 Even Hardware";
+}
+
+void TestConfiguration::loadedSettings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    TComSettings settings = form_->ComPort1->Settings();
+    settings.BaudRate = TBaudRate::br38400;
+    settings.CustomBaudRate = 1234;
+    settings.DataBits = TDataBits::dbSeven;
+    settings.StopBits = TStopBits::sbTwoStopBits;
+    settings.Parity = TParityBits::prEven;
+    settings.FlowControl.SetKind(TFlowControl::fcHardware);
+    form_->ComPort1->SetSettings(settings);
+    form_->ComPort1->SetPort("/dev/start");
+    if (!file.isNull())
+        Put(Path(), file);
+
+    Load();
+    QCOMPARE(Describe(form_->ComPort1->Settings()), expected);
+    QVERIFY(watcher_->boxes.isEmpty());
+    QVERIFY(!form_->ComPort1->Connected());
+    if (!file.isNull())
+        QCOMPARE(Contents(Path()), file); // loading never writes
+    else
+        QVERIFY(!QFile::exists(Path()));
+}
+
+void TestConfiguration::saveEditsTheFileInPlace_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray keys = "StopBits=1\nDataBits=8\nParity=None\nFlowControl=None\n";
+    QTest::newRow("no file") << QByteArray() << StartupFile;
+    QTest::newRow("other sections, comments and blank lines stay")
+        << QByteArray("; Velanor\n[Autre]\nCle=valeur\n\n[comport1]\nbaudrate = 9600\n"
+                      "; le port du banc\nCommentaire=garde\nPORT=COM4\nCustomBaudRate=5\n\n"
+                      "[Fin]\nx=1")
+        << QByteArray("; Velanor\n[Autre]\nCle=valeur\n\n[comport1]\nbaudrate=19200\n"
+                      "; le port du banc\nCommentaire=garde\nPORT=COM1\nCustomBaudRate=5\n" +
+                      keys + "\n[Fin]\nx=1");
+    QTest::newRow("section added after the others, file's line ends")
+        << QByteArray("[Autre]\r\nCle=valeur")
+        << QByteArray("[Autre]\r\nCle=valeur\r\n\r\n") + StartupFile;
+    QTest::newRow("LF file gets LF lines")
+        << QByteArray("[ComPort1]\n")
+        << QByteArray("[ComPort1]\nPort=COM1\nBaudRate=19200\n" + keys);
+    QTest::newRow("only the first of duplicates is written")
+        << QByteArray("[ComPort1]\nParity=Odd\nParity=Even\n[ComPort1]\nPort=COM9\n")
+        << QByteArray("[ComPort1]\nParity=None\nParity=Even\nPort=COM1\nBaudRate=19200\n"
+                      "StopBits=1\nDataBits=8\nFlowControl=None\n[ComPort1]\nPort=COM9\n");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[ComPort1]\r\nPort=COM2\r\n")
+                                          << QByteArray("\xEF\xBB\xBF") + StartupFile;
+    QTest::newRow("UTF-16 file stays UTF-16")
+        << Utf16LE("[ComPort1]\r\nPort=COM2\r\n") << Utf16LE(StartupFile);
+}
+
+void TestConfiguration::saveEditsTheFileInPlace() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    if (!before.isNull())
+        Put(Path(), before);
+    Save();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Contents(Path()), after);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+void TestConfiguration::loadingANewPortWhileOpenReopensUnderIt() {
+    PtyPeer first, second;
+    form_->ComPort1->SetPort(first.Path());
+    form_->Button7->click();
+    QVERIFY(form_->ComPort1->Connected());
+    const QString linkMessage = form_->Label10->text();
+    Put(Path(), "[ComPort1]\r\nPort=" + second.Path().toUtf8() + "\r\nParity=Odd\r\n");
+
+    Load();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QVERIFY(form_->ComPort1->Connected());
+    QVERIFY(form_->ComLed1->Lit());
+    QCOMPARE(form_->ComPort1->Port(), second.Path());
+    QCOMPARE(form_->ComPort1->Settings().Parity, TParityBits::prOdd);
+    QCOMPARE(form_->Label10->text(), linkMessage);
+    QCOMPARE(form_->Button7->text(), QString("Stop"));
+    form_->ComPort1->WriteStr("09");
+    QCOMPARE(second.Receive(), QByteArray("09"));
+    TComPort other; // the first device is free again
+    other.SetPort(first.Path());
+    other.Open();
+    QVERIFY(other.Connected());
+}
+
+void TestConfiguration::loadWhileOpenFails_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("openAfter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("port that is no serial device")
+        << QByteArray("[ComPort1]\nPort=/dev/null\nParity=Odd\n") << false
+        << "/dev/null 19200 9600 8 1 None None";
+    QTest::newRow("rate the line refuses")
+        << QByteArray("[ComPort1]\nBaudRate=Custom\nCustomBaudRate=0\nParity=Odd\n") << true
+        << "peer Custom 0 8 1 Odd None";
+}
+
+void TestConfiguration::loadWhileOpenFails() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, openAfter);
+    QFETCH(QString, expected);
+    PtyPeer peer;
+    form_->ComPort1->SetPort(peer.Path());
+    form_->Button7->click();
+    const QString linkMessage = form_->Label10->text();
+    Put(Path(), file);
+
+    Load();
+    VerifyErrorBox(watcher_->boxes, "Failed to load settings.");
+    QCOMPARE(form_->ComPort1->Connected(), openAfter);
+    QCOMPARE(form_->ComLed1->Lit(), openAfter);
+    QCOMPARE(Describe(form_->ComPort1->Settings()), QString(expected).replace("peer", peer.Path()));
+    QCOMPARE(form_->Label10->text(), linkMessage);
+    QCOMPARE(form_->Button7->text(), QString("Stop"));
+}
+
+void TestConfiguration::loadWhileClosedTakesAnyPortName() {
+    Put(Path(), "[ComPort1]\nPort=/dev/null\nBaudRate=Custom\nCustomBaudRate=0\n");
+    Load();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Describe(form_->ComPort1->Settings()), "/dev/null Custom 0 8 1 None None");
+    QVERIFY(!form_->ComPort1->Connected());
+}
+
+void TestConfiguration::unreadableFileFailsTheLoad() {
+    QVERIFY(QDir(dir_->path()).mkdir("velanor.ini"));
+    const QString before = Describe(form_->ComPort1->Settings());
+    Load();
+    VerifyErrorBox(watcher_->boxes, "Failed to load settings.");
+    QCOMPARE(Describe(form_->ComPort1->Settings()), before);
+}
+
+void TestConfiguration::saveThatCannotWrite_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("read-only folder") << 0555 << 0666;
+    QTest::newRow("read-only file") << 0755 << 0444;
+}
+
+void TestConfiguration::saveThatCannotWrite() {
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    const QByteArray old = "; garde\n[ComPort1]\nPort=COM4\n";
+    Put(Path(), old);
+    PtyPeer peer;
+    form_->ComPort1->SetPort(peer.Path());
+    form_->Button7->click();
+    QVERIFY(chmod(QFile::encodeName(Path()).constData(), fileMode) == 0);
+    QVERIFY(chmod(QFile::encodeName(dir_->path()).constData(), folderMode) == 0);
+
+    AsUnprivilegedUser([&] { Save(); });
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    QCOMPARE(Contents(Path()), old);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+    QVERIFY(form_->ComPort1->Connected());
+    QCOMPARE(form_->ComPort1->Port(), peer.Path());
+}
+
+void TestConfiguration::failureDuringSaveKeepsTheKeysWritten() {
+    // The disk fills up after the first key: the file may grow no further than that key.
+    const QByteArray afterPort = "[ComPort1]\nPort=COM1\n";
+    Put(Path(), "[ComPort1]\nPort=COM9\n");
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(afterPort.size());
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    Save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    QCOMPARE(Contents(Path()), afterPort);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+QTEST_MAIN(TestConfiguration)
+#include "tst_configuration.moc"
