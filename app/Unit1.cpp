@@ -35,6 +35,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireShell();
     WireLink();
     WireCommands();
+    WireModuleSelection();
+    WireTurbine();
+    WirePressure();
+    WireClock();
+    WireStorage();
+    WireInfraRed();
+    WireReception();
+    WireSupply();
+    WireSlaves();
     WireConfiguration();
     WireHelp();
 

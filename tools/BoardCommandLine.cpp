@@ -223,9 +223,13 @@ std::string BoardCommandLine::applyBoard(std::string_view name, std::string_view
     return "option inconnue : --" + std::string(name);
 }
 
-const BoardCommandLine::Setup &BoardCommandLine::setup() const { return setup_; }
+const BoardCommandLine::Setup &BoardCommandLine::setup() const {
+    return setup_;
+}
 
-void BoardCommandLine::setFaults(const BoardFaults &faults) { setup_.faults = faults; }
+void BoardCommandLine::setFaults(const BoardFaults &faults) {
+    setup_.faults = faults;
+}
 
 void BoardCommandLine::applyTo(BoardSimulator &simulator) const {
     simulator.setFaults(setup_.faults);

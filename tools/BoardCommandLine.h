@@ -14,7 +14,7 @@ class BoardSimulator;
 // The switches of velanor-board, given on its command line or typed on its standard input
 // while it runs.
 class BoardCommandLine {
-  public:
+public:
     struct Setup {
         BoardFaults faults;
         std::optional<std::uint8_t> irByte;
@@ -36,7 +36,7 @@ class BoardCommandLine {
     void applyTo(BoardSimulator &simulator) const;
     static std::string usage();
 
-  private:
+private:
     // Each returns nothing when the switch is not theirs, else an error message or "".
     std::optional<std::string> applyFlag(std::string_view name, std::string_view value,
                                          bool hasValue);

@@ -18,9 +18,13 @@ std::string twoDecimalDigits(int value) {
     return text;
 }
 
-bool isCodeChar(char c) { return std::isgraph(static_cast<unsigned char>(c)) != 0; }
+bool isCodeChar(char c) {
+    return std::isgraph(static_cast<unsigned char>(c)) != 0;
+}
 
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 std::size_t operandBytesOf(const std::string &code) {
     if (code == "00" || code == "04")
@@ -109,7 +113,9 @@ std::optional<BoardProtocol::Reply> BoardProtocol::expire(Clock::time_point now)
     return reply;
 }
 
-void BoardProtocol::restartTimer(Clock::time_point now) { since_ = now; }
+void BoardProtocol::restartTimer(Clock::time_point now) {
+    since_ = now;
+}
 
 void BoardProtocol::reset() {
     phase_ = Phase::Idle;

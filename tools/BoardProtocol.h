@@ -10,7 +10,7 @@
 // The board firmware's command interpreter: turns the characters read from the PC into replies
 // and state changes. It does no I/O and keeps no clock of its own; the caller passes the time.
 class BoardProtocol {
-  public:
+public:
     using Clock = std::chrono::steady_clock;
 
     // What the board answers at one step of an exchange. An exchange begins with a reply whose
@@ -40,7 +40,7 @@ class BoardProtocol {
     void restartTimer(Clock::time_point now);
     void reset();
 
-  private:
+private:
     enum class Phase { Idle, CodeSecond, Operands };
 
     Outcome feedIdle(char c, Clock::time_point now);

@@ -29,7 +29,9 @@ BoardSimulator::~BoardSimulator() {
     ::close(wakeFd_);
 }
 
-std::string BoardSimulator::slavePath() const { return pty_.slavePath(); }
+std::string BoardSimulator::slavePath() const {
+    return pty_.slavePath();
+}
 
 void BoardSimulator::start() {
     std::lock_guard control(control_);
@@ -190,11 +192,17 @@ std::vector<BoardSimulator::LogEntry> BoardSimulator::takeLog() {
     return std::exchange(log_, {});
 }
 
-void BoardSimulator::clearLog() { takeLog(); }
+void BoardSimulator::clearLog() {
+    takeLog();
+}
 
-std::string BoardSimulator::received() const { return collect(Direction::Received); }
+std::string BoardSimulator::received() const {
+    return collect(Direction::Received);
+}
 
-std::string BoardSimulator::sent() const { return collect(Direction::Sent); }
+std::string BoardSimulator::sent() const {
+    return collect(Direction::Sent);
+}
 
 bool BoardSimulator::waitReceived(std::size_t n, int timeoutMs) const {
     return waitCount(receivedCount_, n, timeoutMs);

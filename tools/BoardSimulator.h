@@ -30,7 +30,7 @@
 // it still has characters to send, so input arriving meanwhile waits in the line's buffer
 // (it is logged as received at once all the same).
 class BoardSimulator {
-  public:
+public:
     using Clock = std::chrono::steady_clock;
     using Faults = BoardFaults;
 
@@ -108,7 +108,7 @@ class BoardSimulator {
     bool waitSent(std::size_t n, int timeoutMs) const;
     void setLogListener(LogListener listener);
 
-  private:
+private:
     using Lock = std::unique_lock<std::mutex>;
 
     void run();

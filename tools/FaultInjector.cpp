@@ -43,7 +43,9 @@ std::string FaultInjector::shape(const BoardProtocol::Reply &reply) {
     return text;
 }
 
-int FaultInjector::charDelayMs() const { return faults_.charDelayMs; }
+int FaultInjector::charDelayMs() const {
+    return faults_.charDelayMs;
+}
 
 std::optional<FaultInjector::LateText> FaultInjector::takeLate() {
     return std::exchange(late_, std::nullopt);

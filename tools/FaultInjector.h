@@ -10,7 +10,7 @@
 // Turns the protocol's replies into the characters actually sent, according to the faults in
 // force for the current exchange.
 class FaultInjector {
-  public:
+public:
     struct LateText {
         std::string text;
         int delayMs = 0;
@@ -24,7 +24,7 @@ class FaultInjector {
     // The late text armed by the exchange that just ended, if any; cleared by the call.
     std::optional<LateText> takeLate();
 
-  private:
+private:
     std::string echoText(const std::string &echo);
     std::string payloadText(const std::string &payload);
     std::string garbage(std::size_t count);

@@ -50,13 +50,21 @@ PseudoTerminal::PseudoTerminal() {
     }
 }
 
-PseudoTerminal::~PseudoTerminal() { close(); }
+PseudoTerminal::~PseudoTerminal() {
+    close();
+}
 
-int PseudoTerminal::master() const { return master_; }
+int PseudoTerminal::master() const {
+    return master_;
+}
 
-const std::string &PseudoTerminal::slavePath() const { return slavePath_; }
+const std::string &PseudoTerminal::slavePath() const {
+    return slavePath_;
+}
 
-bool PseudoTerminal::isOpen() const { return master_ >= 0; }
+bool PseudoTerminal::isOpen() const {
+    return master_ >= 0;
+}
 
 void PseudoTerminal::close() {
     if (master_ >= 0)

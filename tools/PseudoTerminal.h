@@ -6,7 +6,7 @@
 // what the PC program opens. The slave stays open here for the pair's whole life: on Linux the
 // master otherwise reports hang-up (POLLHUP, EIO) whenever no PC program has the slave open.
 class PseudoTerminal {
-  public:
+public:
     // Throws std::system_error when no pseudo-terminal can be had.
     PseudoTerminal();
     ~PseudoTerminal();
@@ -19,7 +19,7 @@ class PseudoTerminal {
     // Closes both ends here, so that the PC side sees the line vanish.
     void close();
 
-  private:
+private:
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;

@@ -29,7 +29,9 @@ std::string quoted(const std::string &text) {
 TrafficPrinter::TrafficPrinter(std::ostream &out, Clock::time_point origin)
     : out_(out), origin_(origin) {}
 
-TrafficPrinter::~TrafficPrinter() { stop(); }
+TrafficPrinter::~TrafficPrinter() {
+    stop();
+}
 
 void TrafficPrinter::start() {
     stopping_ = false;

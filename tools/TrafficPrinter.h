@@ -13,7 +13,7 @@
 // Prints the board's traffic, one line per burst: characters going the same way with less
 // than a short gap between them.
 class TrafficPrinter {
-  public:
+public:
     using Clock = BoardSimulator::Clock;
     using Entry = BoardSimulator::LogEntry;
 
@@ -28,7 +28,7 @@ class TrafficPrinter {
     // Prints a line of its own, after the pending burst.
     void note(const std::string &text);
 
-  private:
+private:
     void run();
     void take(const Entry &entry);
     void flush();

@@ -40,7 +40,9 @@ void TransmitQueue::consume(std::size_t count, Clock::time_point now) {
         headDue_ = now + std::chrono::milliseconds(queue_.front().delayMs);
 }
 
-bool TransmitQueue::empty() const { return queue_.empty(); }
+bool TransmitQueue::empty() const {
+    return queue_.empty();
+}
 
 std::optional<TransmitQueue::Clock::time_point> TransmitQueue::nextEvent() const {
     std::optional<Clock::time_point> next;

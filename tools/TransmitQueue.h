@@ -9,7 +9,7 @@
 
 // Characters waiting to be sent, each after its own delay, plus texts scheduled for later.
 class TransmitQueue {
-  public:
+public:
     using Clock = std::chrono::steady_clock;
 
     void push(const std::string &text, int charDelayMs, Clock::time_point now);
@@ -25,7 +25,7 @@ class TransmitQueue {
     std::optional<Clock::time_point> nextEvent() const;
     void clear();
 
-  private:
+private:
     struct Pending {
         char c;
         int delayMs;
