@@ -1,5 +1,6 @@
 #include "ComSettingsIni.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 
@@ -33,7 +34,12 @@ TComSettings ReadComSettings(const IniDocument &file, QByteArrayView section,
                              const TComSettings &current) {
     const auto text = [&](const char *key, const QString &absent) {
         const std::optional<QByteArray> value = file.Value(section, key);
-        return value ? QString::fromUtf8(*value) : absent;
+        if (!value)
+            return absent;
+        // fromUtf8 would drop a byte-order mark that opens the value, and the blanks behind it
+        // would then come back on the next save: the value is taken as it stands.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return QString(decoder(*value));
     };
     TComSettings loaded = current;
     loaded.Port = text("Port", current.Port);
