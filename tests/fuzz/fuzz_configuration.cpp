@@ -19,8 +19,9 @@ bool SameSettings(const TComSettings &a, const TComSettings &b) {
 // What a save writes, as TComPort::StoreSettings writes it, key after key.
 IniDocument Saved(IniDocument document, const TComSettings &settings) {
     for (const auto &[key, value] : ComSettingsEntries(settings)) {
-        if (value.contains('\0'))
-            return document; // refused by the file's writer before anything is written
+        // The file's writer refuses these, with an error, before the key is written.
+        if (value.contains('\0') || value.contains('\r') || value.contains('\n'))
+            return document;
         document.SetValue("ComPort1", key, value);
     }
     return document;
