@@ -36,10 +36,13 @@ TComSettings ReadComSettings(const IniDocument &file, QByteArrayView section,
         const std::optional<QByteArray> value = file.Value(section, key);
         if (!value)
             return absent;
-        // fromUtf8 would drop a byte-order mark that opens the value, and the blanks behind it
-        // would then come back on the next save: the value is taken as it stands.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return QString(decoder(*value));
+        // Taken as it stands: fromUtf8 would drop a byte-order mark that opens the value, or
+        // bytes that are no UTF-8, and the blanks beside them would come back on the next save.
+        // A value that is no UTF-8 was written in the single-byte code page.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                           QStringConverter::Flag::Stateless);
+        const QString decoded = decoder(*value);
+        return decoder.hasError() ? QString::fromLatin1(*value) : decoded;
     };
     TComSettings loaded = current;
     loaded.Port = text("Port", current.Port);
