@@ -93,6 +93,7 @@ CommandCase TestSoak::Prepare(TForm1 &f, std::mt19937 &random) {
             f.ScrollBar1->setValue(pick(f.ScrollBar1->maximum() + 1));
             return {"00", f.Button1, {{f.Label4, true}, {f.Label14, true}}};
         }
+        f.RadioButton1->click(); // the panel keeps its setting when chosen again
         return {"01", f.Button1, {}};
     case 1:
         f.Mesuredelapression1->trigger();
@@ -135,7 +136,9 @@ CommandCase TestSoak::Prepare(TForm1 &f, std::mt19937 &random) {
 #define SOAK_CHECK(condition)                                                                      \
     do {                                                                                           \
         if (!(condition)) {                                                                        \
-            qWarning("%s: %s", qPrintable(context_), #condition);                                  \
+            qWarning("%s: %s (trace %s %s, board got \"%s\", sent \"%s\")", qPrintable(context_),  \
+                     #condition, qPrintable(f.Label2->text()), qPrintable(f.Label3->text()),       \
+                     board.received().c_str(), board.sent().c_str());                              \
             fine = false;                                                                          \
             return;                                                                                \
         }                                                                                          \
