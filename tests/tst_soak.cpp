@@ -50,6 +50,21 @@ struct CommandCase {
     std::vector<Step> steps; // after the code and its echo
 };
 
+// A gap this close to the interval may go either way: the two ends see the characters at
+// slightly different instants.
+constexpr double GapToleranceMs = 5;
+
+// The gap between the first two characters the board sent, or 0 when it sent fewer.
+double EchoGapMs(const std::vector<BoardSimulator::LogEntry> &log) {
+    std::vector<BoardSimulator::Clock::time_point> sent;
+    for (const auto &entry : log)
+        if (entry.direction == BoardSimulator::Direction::Sent)
+            sent.push_back(entry.time);
+    if (sent.size() < 2)
+        return 0;
+    return std::chrono::duration<double, std::milli>(sent[1] - sent[0]).count();
+}
+
 long ResidentKiB() {
     QFile status("/proc/self/status");
     status.open(QIODevice::ReadOnly);
@@ -219,12 +234,19 @@ void TestSoak::Run(Bench &bench, std::mt19937 &random, int index, bool &fine) {
     else
         SOAK_CHECK(f.Label17->text() == (failed ? Failure : Success) && !f.Label17->isHidden());
     SOAK_CHECK(TransmissionError == (failed ? 1 : 0) || fetch);
-    if (fault == Fault::None || fault == Fault::LowerCase || fault == Fault::GapUnder ||
-        fault == Fault::ShortPayload || fault == Fault::Trailing)
+    if (fault == Fault::None || fault == Fault::LowerCase || fault == Fault::ShortPayload ||
+        fault == Fault::Trailing)
         SOAK_CHECK(fetch || echoed);
-    if (fault == Fault::Silent || fault == Fault::OneChar || fault == Fault::WrongEcho ||
-        fault == Fault::GapOver)
+    if (fault == Fault::Silent || fault == Fault::OneChar || fault == Fault::WrongEcho)
         SOAK_CHECK(fetch || !echoed);
+    if (fault == Fault::GapUnder || fault == Fault::GapOver) {
+        // Judged on the gap that the wire saw, as a loaded machine may stretch the board's.
+        const double gap = EchoGapMs(board.log());
+        if (gap < IntervalMs - GapToleranceMs)
+            SOAK_CHECK(fetch || echoed);
+        if (gap > IntervalMs + GapToleranceMs)
+            SOAK_CHECK(fetch || !echoed);
+    }
 
     // The module's own lines show the bytes as the trace does.
     if (echoed && command.code == "02") {
