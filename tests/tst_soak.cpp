@@ -54,7 +54,7 @@ struct CommandCase {
 // slightly different instants.
 constexpr double GapToleranceMs = 5;
 
-// The gap between the first two characters the board sent, or 0 when it sent fewer.
+// The gap between the first two characters the board sent; 0 when it sent fewer.
 double EchoGapMs(const std::vector<BoardSimulator::LogEntry> &log) {
     std::vector<BoardSimulator::Clock::time_point> sent;
     for (const auto &entry : log)
@@ -241,6 +241,7 @@ void TestSoak::Run(Bench &bench, std::mt19937 &random, int index, bool &fine) {
         SOAK_CHECK(fetch || !echoed);
     if (fault == Fault::GapUnder || fault == Fault::GapOver) {
         // Judged on the gap that the wire saw, as a loaded machine may stretch the board's.
+        board.waitSent(2, 3 * IntervalMs); // the second character may come after the cut
         const double gap = EchoGapMs(board.log());
         if (gap < IntervalMs - GapToleranceMs)
             SOAK_CHECK(fetch || echoed);
