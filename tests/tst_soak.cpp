@@ -313,7 +313,9 @@ void TestSoak::commandsHoldUnderFaults() {
     qInfo("soak: %d exchanges (%d with a fault, %d reported failed) in %.1f s; resident memory "
           "grew by %ld KiB",
           exchanges, faulty, failed, clock.elapsed() / 1000.0, growthKiB);
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory in quarantine
     QVERIFY2(growthKiB < 1024, "resident memory grew by 1 MiB or more");
+#endif
 }
 
 QTEST_MAIN(TestSoak)
