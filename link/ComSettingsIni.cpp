@@ -1,5 +1,6 @@
 #include "ComSettingsIni.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 
@@ -33,7 +34,15 @@ TComSettings ReadComSettings(const IniDocument &file, QByteArrayView section,
                              const TComSettings &current) {
     const auto text = [&](const char *key, const QString &absent) {
         const std::optional<QByteArray> value = file.Value(section, key);
-        return value ? QString::fromUtf8(*value) : absent;
+        if (!value)
+            return absent;
+        // Taken as it stands: fromUtf8 would drop a byte-order mark that opens the value, or
+        // bytes that are no UTF-8, and the blanks beside them would come back on the next save.
+        // A value that is no UTF-8 was written in the single-byte code page.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                           QStringConverter::Flag::Stateless);
+        const QString decoded = decoder(*value);
+        return decoder.hasError() ? QString::fromLatin1(*value) : decoded;
     };
     TComSettings loaded = current;
     loaded.Port = text("Port", current.Port);

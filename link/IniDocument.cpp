@@ -53,13 +53,15 @@ std::optional<Entry> EntryOf(const QByteArray &text) {
 }
 
 QByteArray Utf16ToUtf8(const QByteArray &bytes, QStringConverter::Encoding encoding) {
-    QStringDecoder decode(encoding);
+    // The file's own mark is gone already: a second one is text, kept for the next save.
+    QStringDecoder decode(encoding, QStringConverter::Flag::ConvertInitialBom);
     return QString(decode(bytes)).toUtf8();
 }
 
 QByteArray Utf8ToUtf16(const QByteArray &bytes, QStringConverter::Encoding encoding) {
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QStringEncoder encode(encoding);
-    return encode(QString::fromUtf8(bytes));
+    return encode(QString(decode(bytes)));
 }
 
 } // namespace

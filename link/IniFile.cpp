@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,16 +33,18 @@ bool WriteAll(int fd, const QByteArray &bytes) {
     return true;
 }
 
-// A file created beside the target under a fresh name, removed again unless it is renamed.
+// A file created beside the target, removed again unless it is renamed. Where the file system
+// allows it, the file has no name while it is written and gets one only just before the rename,
+// so that a process killed while saving leaves no stray file behind.
 class SiblingFile {
 public:
-    explicit SiblingFile(const QString &target) {
-        const QFileInfo info(target);
+    explicit SiblingFile(const QString &target) : target_(QFileInfo(target)) {
+        fd_ = open(QFile::encodeName(target_.absolutePath()).constData(),
+                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            return;
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ =
-                QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                  QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(),
-                                                            8, 16, QLatin1Char('0')));
+            path_ = FreshName();
             fd_ = open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST)
                 break;
@@ -52,15 +55,18 @@ public:
     ~SiblingFile() {
         if (fd_ >= 0)
             close(fd_);
-        if (!renamed_)
+        if (!path_.isEmpty() && !renamed_)
             unlink(path_.constData());
     }
     SiblingFile(const SiblingFile &) = delete;
     SiblingFile &operator=(const SiblingFile &) = delete;
 
     int Fd() const { return fd_; }
-    // Closes the file, reporting a failed flush of its last data.
+    // Names the file if it has no name yet and closes it, reporting a failed flush of its last
+    // data.
     bool Close() {
+        if (path_.isEmpty() && !Name())
+            return false;
         const int fd = fd_;
         fd_ = -1;
         return close(fd) == 0;
@@ -71,10 +77,46 @@ public:
     }
 
 private:
-    QByteArray path_;
+    QByteArray FreshName() const {
+        return QFile::encodeName(target_.absolutePath() + QStringLiteral("/.") +
+                                 target_.fileName() +
+                                 QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0')));
+    }
+    bool Name() {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = FreshName();
+            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                path_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    QFileInfo target_;
+    QByteArray path_; // empty while the file has no name
     int fd_ = -1;
     bool renamed_ = false;
 };
+
+// A save killed between naming its new file and the rename leaves that file behind; the next
+// save removes it.
+void RemoveStrays(const QFileInfo &target) {
+    static const QRegularExpression stray(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{8}$").arg(QRegularExpression::escape(target.fileName())));
+    QDir folder = target.absoluteDir();
+    const QStringList names =
+        folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (stray.match(name).hasMatch())
+            folder.remove(name);
+}
 
 void SyncFolder(const QString &folder) {
     const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,6 +179,7 @@ void TIniFile::Replace(const QByteArray &bytes) const {
                    faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0))
         Fail(QStringLiteral("Read-only file"), path_, EACCES);
 
+    RemoveStrays(info);
     SiblingFile sibling(path_);
     if (exists) {
         // The new file takes the place of the old one: it keeps its owner and permissions.

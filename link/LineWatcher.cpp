@@ -36,24 +36,30 @@ LineWatcher::~LineWatcher() {
     close(wakeFd_);
 }
 
-void LineWatcher::ReadFinished() {
+bool LineWatcher::ReadFinished() {
     std::lock_guard lock(mutex_);
     try {
         if (hungUp_ || line_.InputCount() > 0)
-            return;
+            return false;
     } catch (...) {
-        return; // the read that follows reports the lost device
+        return false; // the read that follows reports the lost device
     }
-    const bool changed = rx_.exchange(false);
-    rxArmed_ = true;
-    Wake();
-    if (changed)
-        Notify();
+    // The thread sleeps without the line while the light is lit: only then must it be woken
+    // to watch the line again.
+    if (!rxArmed_.exchange(true))
+        Wake();
+    return rx_.exchange(false);
 }
 
 void LineWatcher::WriteStarted() {
     tx_ = true;
+}
+
+bool LineWatcher::WriteFinished() {
+    if (hungUp_ || line_.OutputCount() == 0)
+        return tx_.exchange(false);
     Wake();
+    return false;
 }
 
 void LineWatcher::Wake() {

@@ -22,11 +22,14 @@ public:
     bool HungUp() const { return hungUp_; }
 
     // Called by the window's thread after a read: darkens the receive light when nothing is
-    // left waiting.
-    void ReadFinished();
-    // Called by the window's thread when a write starts: lights the transmit light until the
-    // line reports its transmit buffer empty.
+    // left waiting. True when a light changed.
+    bool ReadFinished();
+    // Called by the window's thread when a write starts: lights the transmit light.
     void WriteStarted();
+    // Called by the window's thread when the write has returned: darkens the transmit light at
+    // once when the line's transmit buffer is already empty, else leaves it to the thread. True
+    // when a light changed.
+    bool WriteFinished();
 
 private:
     void Run();

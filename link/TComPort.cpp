@@ -91,15 +91,19 @@ int TComPort::WriteStr(const QByteArray &text) {
         return 0;
     watcher_->WriteStarted();
     emit SignalsChanged();
-    return line_->Write(text, settings_.Timeouts, notifyFd_, [this] { WatcherNotified(); });
+    const int written =
+        line_->Write(text, settings_.Timeouts, notifyFd_, [this] { WatcherNotified(); });
+    if (watcher_->WriteFinished())
+        emit SignalsChanged();
+    return written;
 }
 
 int TComPort::ReadStr(QByteArray &text, int count) {
     if (!Connected())
         RaiseComError(ComError::ReadFailed, EBADF);
     text = line_->Read(count, settings_.Timeouts, notifyFd_, [this] { WatcherNotified(); });
-    watcher_->ReadFinished();
-    WatcherNotified();
+    if (watcher_->ReadFinished())
+        emit SignalsChanged();
     return static_cast<int>(text.size());
 }
 

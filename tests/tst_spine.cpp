@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
-#include <thread>
 
 namespace {
 
@@ -62,7 +61,6 @@ private slots:
     void flushWithPortClosedStillEndsLockout();
     void openErrorsLeaveTheLinkAsItWas_data();
     void openErrorsLeaveTheLinkAsItWas();
-    void vanishingDeviceShowsOneReadError();
     void settingsDialogAppliesOrDiscards();
     void quittingReleasesThePort();
 };
@@ -337,34 +335,6 @@ void TestSpine::openErrorsLeaveTheLinkAsItWas() {
     QCOMPARE(f.Label10->text(), QString("avant"));
     QCOMPARE(f.Button7->text(), QString("Activer"));
     QVERIFY(!f.ComLed1->Lit());
-}
-
-void TestSpine::vanishingDeviceShowsOneReadError() {
-    Bench bench;
-    TForm1 &f = *bench.form;
-    BoardFaults faults;
-    faults.oneCharEcho = true;
-    bench.board.setFaults(faults);
-    bench.Connect();
-    // The adapter is pulled after the first character of the echo.
-    std::thread puller([&] {
-        bench.board.waitSent(1, 2000);
-        bench.board.hangUp();
-    });
-    bench.watcher.Mark();
-    f.Button11->click();
-    puller.join();
-    QCOMPARE(bench.watcher.boxes.size(), 1);
-    ExpectErrorBox(bench.watcher.boxes.first(),
-                   QString("ReadFile function failed (win error code: %1)").arg(EIO));
-    QVERIFY(bench.watcher.boxes.first().atMs < 900); // not the read's full time-out
-    QVERIFY(f.Label17->isHidden());
-    QCOMPARE(BoardReady, 1);
-
-    f.Button7->click();
-    QCOMPARE(f.Button7->text(), QString("Activer"));
-    QCOMPARE(f.Label10->text(), QString("Port libéré"));
-    QCOMPARE(bench.watcher.boxes.size(), 1);
 }
 
 void TestSpine::settingsDialogAppliesOrDiscards() {

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The benchmarks, headless, each printing its figures beside its target: the software cost of
+# an exchange, the idle cost, and start-up time and memory against a bare Qt window.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/deps.sh"
+velanor_install_missing
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+bench="$build/bench"
+
+echo "== 1. Software cost of an exchange"
+"$bench/bench_exchange" 20000 2>/dev/null
+echo
+echo "== 2. Idle cost"
+"$bench/bench_idle" 2>/dev/null
+echo
+echo "== 3. Start-up and memory (offscreen), medians of 10 launches each, taken in turn"
+read -r _ _ width height < <("$bench/startup_velanor" "$(date +%s%N)" 2>/dev/null)
+velanor=() bare=()
+for _ in $(seq 10); do
+    velanor+=("$("$bench/startup_velanor" "$(date +%s%N)" 2>/dev/null)")
+    bare+=("$("$bench/startup_bare" "$(date +%s%N)" "$width" "$height" 2>/dev/null)")
+done
+median() { sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+vp=$(printf '%s\n' "${velanor[@]}" | awk '{print $1}' | median)
+vm=$(printf '%s\n' "${velanor[@]}" | awk '{print $2}' | median)
+bp=$(printf '%s\n' "${bare[@]}" | awk '{print $1}' | median)
+bm=$(printf '%s\n' "${bare[@]}" | awk '{print $2}' | median)
+awk -v vp="$vp" -v vm="$vm" -v bp="$bp" -v bm="$bm" -v w="$width" -v h="$height" 'BEGIN {
+    printf "%-34s %16s %16s\n", "window " w "x" h, "first paint ms", "resident KiB"
+    printf "%-34s %16.1f %16d\n", "Velanor main window", vp, vm
+    printf "%-34s %16.1f %16d\n", "bare Qt Widgets window", bp, bm
+    printf "ratio: start-up %.2fx (target <= 1.30x: %s), memory %.2fx (target <= 1.30x: %s)\n",
+        vp / bp, vp / bp <= 1.3 ? "met" : "MISSED", vm / bm, vm / bm <= 1.3 ? "met" : "MISSED"
+}'
