@@ -16,5 +16,5 @@ trap 'rm -rf "$work"' EXIT
 cp "$here"/corpus/* "$work/"
 # Allocation stacks and a large quarantine only slow the search; a finding still stops it.
 export ASAN_OPTIONS=malloc_context_size=0:quarantine_size_mb=8
-"$build/fuzz_configuration" -runs="$runs" -max_len=4096 -print_final_stats=1 "$work" 2>&1 |
-    grep -E "^#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|Done"
+"$build/fuzz_configuration" -runs="$runs" -max_len=4096 -artifact_prefix="$build/" -print_final_stats=1 "$work" 2>&1 |
+    grep -E "^#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|Done|Test unit written"
