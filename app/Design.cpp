@@ -23,7 +23,7 @@ struct Place {
     int left, top, width, height;
 };
 
-struct LabelSpec {
+struct LabelRow {
     QLabel *TForm1::*member;
     const char *name;
     Place place;
@@ -31,7 +31,7 @@ struct LabelSpec {
     bool visible;
 };
 
-struct ButtonSpec {
+struct ButtonRow {
     QPushButton *TForm1::*member;
     const char *name;
     Place place;
@@ -40,7 +40,7 @@ struct ButtonSpec {
     int tab;
 };
 
-struct RadioSpec {
+struct RadioRow {
     QRadioButton *TForm1::*member;
     const char *name;
     Place place;
@@ -49,7 +49,7 @@ struct RadioSpec {
     int tab;
 };
 
-struct ScrollSpec {
+struct ScrollRow {
     QScrollBar *TForm1::*member;
     const char *name;
     Place place;
@@ -58,7 +58,7 @@ struct ScrollSpec {
     int tab;
 };
 
-const LabelSpec Labels[] = {
+const LabelRow Labels[] = {
     {&TForm1::Label1, "Label1", {336, 72, 137, 17}, "Les octets transitants sont :", true},
     {&TForm1::Label2, "Label2", {336, 96, 57, 17}, "$00", false},
     {&TForm1::Label3, "Label3", {336, 112, 57, 17}, "$XX", false},
@@ -88,7 +88,7 @@ const LabelSpec Labels[] = {
     {&TForm1::Label20, "Label20", {16, 40, 81, 17}, "", false},
 };
 
-const ButtonSpec Buttons[] = {
+const ButtonRow Buttons[] = {
     {&TForm1::Button8, "Button8", {200, 8, 145, 25}, "Paramètres de transmission", true, true, 17},
     {&TForm1::Button7, "Button7", {240, 152, 57, 25}, "Activer", true, true, 16},
     {&TForm1::Button9,
@@ -116,7 +116,7 @@ const ButtonSpec Buttons[] = {
     {&TForm1::Button13, "Button13", {48, 24, 81, 25}, "Actualiser", false, true, 22},
 };
 
-const RadioSpec Radios[] = {
+const RadioRow Radios[] = {
     {&TForm1::RadioButton1, "RadioButton1", {16, 16, 81, 17}, "Moteur Off", true, true, true, 0},
     {&TForm1::RadioButton2, "RadioButton2", {16, 40, 73, 17}, "Moteur On", true, true, false, 1},
     {&TForm1::RadioButton6,
@@ -130,7 +130,7 @@ const RadioSpec Radios[] = {
     {&TForm1::RadioButton7, "RadioButton7", {32, 40, 73, 17}, "Lire", false, false, false, 3},
 };
 
-const ScrollSpec ScrollBars[] = {
+const ScrollRow ScrollBars[] = {
     {&TForm1::ScrollBar1, "ScrollBar1", {16, 72, 129, 17}, 65535, 1024, true, 10},
     {&TForm1::ScrollBar2, "ScrollBar2", {16, 128, 129, 17}, 65535, 1024, false, 11},
     {&TForm1::ScrollBar3, "ScrollBar3", {16, 168, 129, 17}, 255, 16, false, 12},
@@ -151,43 +151,43 @@ void TForm1::BuildDesign() {
     setCentralWidget(client);
 
     std::vector<std::pair<int, QWidget *>> tabOrder;
-    for (const LabelSpec &spec : Labels) {
-        auto *label = new QLabel(QString::fromUtf8(spec.caption), client);
+    for (const LabelRow &row : Labels) {
+        auto *label = new QLabel(QString::fromUtf8(row.caption), client);
         label->setTextFormat(Qt::PlainText); // board text is shown as it came, never as markup
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        Place(label, spec.name, spec.place);
-        label->setVisible(spec.visible);
-        this->*spec.member = label;
+        Place(label, row.name, row.place);
+        label->setVisible(row.visible);
+        this->*row.member = label;
     }
-    for (const ButtonSpec &spec : Buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.caption), client);
+    for (const ButtonRow &row : Buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(row.caption), client);
         button->setAutoDefault(false);
-        Place(button, spec.name, spec.place);
-        button->setVisible(spec.visible);
-        button->setEnabled(spec.enabled);
-        tabOrder.emplace_back(spec.tab, button);
-        this->*spec.member = button;
+        Place(button, row.name, row.place);
+        button->setVisible(row.visible);
+        button->setEnabled(row.enabled);
+        tabOrder.emplace_back(row.tab, button);
+        this->*row.member = button;
     }
     // One parent for the four radio buttons: they form one exclusive group.
-    for (const RadioSpec &spec : Radios) {
-        auto *radio = new QRadioButton(QString::fromUtf8(spec.caption), client);
-        Place(radio, spec.name, spec.place);
-        radio->setChecked(spec.checked);
-        radio->setVisible(spec.visible);
-        radio->setEnabled(spec.enabled);
-        tabOrder.emplace_back(spec.tab, radio);
-        this->*spec.member = radio;
+    for (const RadioRow &row : Radios) {
+        auto *radio = new QRadioButton(QString::fromUtf8(row.caption), client);
+        Place(radio, row.name, row.place);
+        radio->setChecked(row.checked);
+        radio->setVisible(row.visible);
+        radio->setEnabled(row.enabled);
+        tabOrder.emplace_back(row.tab, radio);
+        this->*row.member = radio;
     }
-    for (const ScrollSpec &spec : ScrollBars) {
+    for (const ScrollRow &row : ScrollBars) {
         auto *bar = new QScrollBar(Qt::Horizontal, client);
-        Place(bar, spec.name, spec.place);
-        bar->setRange(0, spec.max);
+        Place(bar, row.name, row.place);
+        bar->setRange(0, row.max);
         bar->setSingleStep(1);
-        bar->setPageStep(spec.largeChange);
-        bar->setVisible(spec.visible);
+        bar->setPageStep(row.largeChange);
+        bar->setVisible(row.visible);
         bar->setEnabled(false);
-        tabOrder.emplace_back(spec.tab, bar);
-        this->*spec.member = bar;
+        tabOrder.emplace_back(row.tab, bar);
+        this->*row.member = bar;
     }
     std::sort(tabOrder.begin(), tabOrder.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
