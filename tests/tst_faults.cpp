@@ -5,6 +5,7 @@
 #include "Bench.h"
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "Probes.h"
 #include "PtyPeer.h"
 #include "TComLed.h"
 #include "TComPort.h"
@@ -31,26 +32,10 @@ double MsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-qint64 CpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
 int OpenDescriptors() {
     return QDir("/proc/self/fd")
         .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
         .size();
-}
-
-QString OpenError(TComPort &port) {
-    try {
-        port.Open();
-    } catch (const EComPort &error) {
-        return error.Message();
-    }
-    return {};
 }
 
 QString BusyText() {

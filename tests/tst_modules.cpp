@@ -3,6 +3,7 @@
 
 #include "Bench.h"
 #include "FormProbe.h"
+#include "Probes.h"
 #include "TComLed.h"
 
 #include <QApplication>
@@ -17,12 +18,7 @@ using namespace FormProbe;
 
 namespace {
 
-const QString FailureTitle = "Erreur durant la transmission.";
-const QString FailureText = "Un octet attendu n'a jamais été reçu. Vérifiez si la carte est "
-                            "branchée et alimentée ou appuyez sur le bouton de RESET.";
-const QString BusyTitle = "On vient d'éviter une erreur!!!";
-const QString BusyText = "Il faut laisser le temps à la carte d'interroger le(s) esclave(s) et "
-                         "de finir de répondre.";
+using namespace Texts;
 const QString Success = "Transmission effectuée.";
 const QString Failure = "Erreur durant la transmission.";
 

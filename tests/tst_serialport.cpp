@@ -2,6 +2,7 @@
 // the indicator states and the exclusive use of the device.
 
 #include "Exception.h"
+#include "Probes.h"
 #include "PtyPeer.h"
 #include "TComPort.h"
 #include "TermiosLine.h"
@@ -12,25 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace {
-
-QString OpenError(TComPort &port) {
-    try {
-        port.Open();
-    } catch (const EComPort &error) {
-        return error.Message();
-    }
-    return {};
-}
-
-qint64 CpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestSerialPort : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "Bench.h"
 #include "ErrorBox.h"
+#include "Probes.h"
 #include "TComLed.h"
 
 #include <QAction>
@@ -15,12 +16,7 @@
 
 namespace {
 
-const QString FailureTitle = "Erreur durant la transmission.";
-const QString FailureText = "Un octet attendu n'a jamais été reçu. Vérifiez si la carte est "
-                            "branchée et alimentée ou appuyez sur le bouton de RESET.";
-const QString BusyTitle = "On vient d'éviter une erreur!!!";
-const QString BusyText = "Il faut laisser le temps à la carte d'interroger le(s) esclave(s) et "
-                         "de finir de répondre.";
+using namespace Texts;
 
 void ExpectProgramBox(const SeenBox &box, const QString &title, const QString &text) {
     QCOMPARE(box.title, title);
