@@ -71,7 +71,8 @@ const LabelRow Labels[] = {
     {&TForm1::Label5, "Label5", {424, 96, 57, 17}, "$XX", false},
     {&TForm1::Label6, "Label6", {424, 112, 57, 17}, "$YY", false},
     {&TForm1::Label18, "Label18", {424, 128, 57, 17}, "$", false},
-    {&TForm1::Label10, "Label10", {200, 40, 145, 17}, "", true},
+    // Wide enough for "Liaison série : " and a port name of 20 characters.
+    {&TForm1::Label10, "Label10", {200, 40, 279, 17}, "", true},
     {&TForm1::Label11, "Label11", {224, 80, 89, 17}, "Connexion", true},
     {&TForm1::Label13, "Label13", {224, 104, 89, 17}, "RxD", true},
     {&TForm1::Label12, "Label12", {224, 128, 89, 17}, "TxD", true},
@@ -85,7 +86,8 @@ const LabelRow Labels[] = {
     {&TForm1::Label8, "Label8", {16, 112, 89, 17}, "Adresse mémoire", false},
     {&TForm1::Label9, "Label9", {16, 152, 57, 17}, "Données", false},
     {&TForm1::Label19, "Label19", {16, 16, 137, 17}, "", false},
-    {&TForm1::Label20, "Label20", {16, 40, 81, 17}, "", false},
+    // Wide enough for "Ronflement : " and any two characters.
+    {&TForm1::Label20, "Label20", {16, 40, 88, 17}, "", false},
 };
 
 const ButtonRow Buttons[] = {
@@ -118,7 +120,7 @@ const ButtonRow Buttons[] = {
 
 const RadioRow Radios[] = {
     {&TForm1::RadioButton1, "RadioButton1", {16, 16, 81, 17}, "Moteur Off", true, true, true, 0},
-    {&TForm1::RadioButton2, "RadioButton2", {16, 40, 73, 17}, "Moteur On", true, true, false, 1},
+    {&TForm1::RadioButton2, "RadioButton2", {16, 40, 77, 17}, "Moteur On", true, true, false, 1},
     {&TForm1::RadioButton6,
      "RadioButton6",
      {32, 16, 89, 17},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks, headless, each printing its figures beside its target: the software cost of
-# an exchange, the idle cost, and start-up time and memory against a bare Qt window.
+# an exchange, the idle cost, and start-up time and memory against a bare Qt window of the same
+# size with a menu bar, a label, buttons and a status line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -32,7 +33,7 @@ bm=$(printf '%s\n' "${bare[@]}" | awk '{print $2}' | median)
 awk -v vp="$vp" -v vm="$vm" -v bp="$bp" -v bm="$bm" -v w="$width" -v h="$height" 'BEGIN {
     printf "%-34s %16s %16s\n", "window " w "x" h, "first paint ms", "resident KiB"
     printf "%-34s %16.1f %16d\n", "Velanor main window", vp, vm
-    printf "%-34s %16.1f %16d\n", "bare Qt Widgets window", bp, bm
+    printf "%-34s %16.1f %16d\n", "bare Qt window, text and buttons", bp, bm
     printf "ratio: start-up %.2fx (target <= 1.30x: %s), memory %.2fx (target <= 1.30x: %s)\n",
         vp / bp, vp / bp <= 1.3 ? "met" : "MISSED", vm / bm, vm / bm <= 1.3 ? "met" : "MISSED"
 }'

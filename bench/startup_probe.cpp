@@ -1,6 +1,8 @@
 // Start-up probe: shows either the main window (VELANOR_WINDOW) or a bare Qt Widgets window of
-// the same size, and prints the time from the launch instant given as argument (ns since the
-// epoch) to the window's first paint, then the resident memory once it has been idle for 1 s.
+// the same size that draws text as it does (a menu bar, a label, a few buttons and a status
+// line, so that both load the fonts), and prints the time from the launch instant given as
+// argument (ns since the epoch) to the window's first paint, then the resident memory once it
+// has been idle for 1 s.
 
 #include <QApplication>
 #include <QFile>
@@ -13,8 +15,26 @@
 #include "Unit1.h"
 using Window = TForm1;
 #else
-#include <QWidget>
-using Window = QWidget;
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+class Window : public QMainWindow {
+public:
+    Window() {
+        for (const char *menu : {"&Fichier", "&Modules", "&Aide"})
+            menuBar()->addMenu(QString::fromUtf8(menu))->addAction(QStringLiteral("Article"));
+        auto *client = new QWidget(this);
+        new QLabel(QStringLiteral("Les octets transitants sont :"), client);
+        int top = 24;
+        for (const char *caption : {"Activer", "Temps", "?"})
+            (new QPushButton(QString::fromUtf8(caption), client))->move(0, top += 32);
+        setCentralWidget(client);
+        statusBar()->showMessage(QStringLiteral("Commande de la turbine (Module 3)"));
+    }
+};
 #endif
 
 namespace {
