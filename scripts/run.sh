@@ -18,6 +18,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="
     -DVELANOR_CONFIG_FILE="$config" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velanor velanor-board
 cmake --install "$build" >/dev/null
+# The desktop entry now bears the application's id; an entry left under its former name would
+# show Velanor twice in the menus.
+rm -f "$prefix/share/applications/velanor.desktop"
 
 if ! compgen -G "/dev/ttyUSB*" >/dev/null && ! compgen -G "/dev/ttyACM*" >/dev/null; then
     mkdir -p "$state" "$(dirname "$config")"
