@@ -9,6 +9,7 @@ velanor_install_missing "${VELANOR_PACKAGE_TOOLS[@]}"
 build="$root/build-package"
 # CMake reads CXXFLAGS and LDFLAGS from the environment on the first configuration only.
 rm -f "$build/CMakeCache.txt"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
