@@ -27,8 +27,13 @@ echo "Paquet : $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 echo "== Lintian, AppStream, entrée de bureau"
-check "lintian sans erreur ni avertissement" lintian --fail-on error,warning --info "$deb"
-cat "$work/out"
+# Informational tags are shown too; only errors and warnings fail.
+if lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1; then
+    pass "lintian sans erreur ni avertissement"
+else
+    fail "lintian"
+fi
+grep -v '^running with root privileges' "$work/lintian" || true
 dpkg-deb -x "$deb" "$work/tree"
 check "appstreamcli validate" \
     appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app.metainfo.xml"
