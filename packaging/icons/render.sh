@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the icon's PNG sizes from its SVG; run after changing the SVG and commit the PNGs.
+# Renders the icon's PNG sizes from its SVG (rsvg-convert, package librsvg2-bin); run after
+# changing the SVG and commit the PNGs.
 set -euo pipefail
 cd "$(dirname "$0")"
 for size in 48 256; do
