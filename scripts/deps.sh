@@ -9,6 +9,11 @@ VELANOR_PACKAGES=(
     fonts-liberation2
 )
 
+# Making the Debian package (scripts/package.sh): flags, library dependencies, file types.
+VELANOR_PACKAGE_TOOLS=(dpkg-dev file)
+# Checking it (scripts/package-check.sh).
+VELANOR_PACKAGE_CHECK_TOOLS=(lintian appstream desktop-file-utils man-db)
+
 velanor_install_missing() {
     local missing=()
     for package in "${VELANOR_PACKAGES[@]}" "$@"; do

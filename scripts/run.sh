@@ -16,8 +16,11 @@ build="$root/build-run"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DVELANOR_CONFIG_FILE="$config" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velanor velanor-board
+cmake --build "$build" -j"$(nproc)" --target velanor velanor-board velanor_packaging
 cmake --install "$build" >/dev/null
+# The desktop entry now bears the application's id; an entry left under its former name would
+# show Velanor twice in the menus.
+rm -f "$prefix/share/applications/velanor.desktop"
 
 if ! compgen -G "/dev/ttyUSB*" >/dev/null && ! compgen -G "/dev/ttyACM*" >/dev/null; then
     mkdir -p "$state" "$(dirname "$config")"

@@ -15,7 +15,7 @@ cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=900000 VELANOR_SOAK_EXCHANGES=40
 export QT_ENABLE_REGEXP_JIT=0
 findings=() slow=()
-for test in $(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p'); do
+for test in $(cd "$build" && ctest -N -LE packaging | sed -n 's/^ *Test *#[0-9]*: //p'); do
     log="$build/valgrind-$test.log"
     status=0
     (cd "$build/tests" && valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt-get, checks the installed programs and files
+# where the desktop expects them, lints it, then purges it and checks that nothing of it is left.
+# Run as root (or with sudo at hand) on a Debian 12 machine; needs no display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/deps.sh"
+velanor_install_missing "${VELANOR_PACKAGE_TOOLS[@]}" "${VELANOR_PACKAGE_CHECK_TOOLS[@]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+app=io.github.velanor.Velanor
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+pass() { echo "ok   : $1"; passed=$((passed + 1)); }
+fail() { echo "ÉCHEC : $1"; failed=$((failed + 1)); }
+check() { # check DESCRIPTION COMMAND...
+    local what="$1"
+    shift
+    if "$@" >"$work/out" 2>&1; then pass "$what"; else fail "$what" && cat "$work/out"; fi
+}
+
+deb=$(bash "$root/scripts/package.sh" | tail -n 1)
+echo "Paquet : $deb"
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+
+echo "== Lintian, AppStream, entrée de bureau"
+# Informational tags are shown too; only errors and warnings fail.
+if lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1; then
+    pass "lintian sans erreur ni avertissement"
+else
+    fail "lintian"
+fi
+grep -v '^running with root privileges' "$work/lintian" || true
+dpkg-deb -x "$deb" "$work/tree"
+check "appstreamcli validate" \
+    appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app.metainfo.xml"
+check "appstreamcli validate-tree (entrée, icône, métadonnées ensemble)" \
+    appstreamcli validate-tree --no-net "$work/tree"
+check "desktop-file-validate" \
+    desktop-file-validate "$work/tree/usr/share/applications/$app.desktop"
+
+echo "== Installation"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
+dpkg -L velanor >"$work/files"
+
+for path in /usr/bin/velanor /usr/bin/velanor-board /usr/share/velanor/VELANOR.HLP \
+    /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/$app.svg \
+    /usr/share/icons/hicolor/48x48/apps/$app.png /usr/share/icons/hicolor/256x256/apps/$app.png \
+    /usr/share/man/man1/velanor.1.gz /usr/share/man/man1/velanor-board.1.gz \
+    /usr/share/doc/velanor/copyright /usr/share/doc/velanor/changelog.gz; do
+    check "installé : $path" test -s "$path"
+done
+check "l'icône 48 px et 256 px ont leur taille" \
+    sh -c "file /usr/share/icons/hicolor/48x48/apps/$app.png | grep -q '48 x 48' &&
+           file /usr/share/icons/hicolor/256x256/apps/$app.png | grep -q '256 x 256'"
+check "l'entrée de bureau lance /usr/bin/velanor avec l'icône du paquet" \
+    sh -c "grep -qx 'Exec=/usr/bin/velanor' /usr/share/applications/$app.desktop &&
+           grep -qx 'Icon=$app' /usr/share/applications/$app.desktop"
+check "les binaires installés n'ont aucun chemin de recherche de bibliothèques" \
+    "$root/packaging/check-runpath.sh" --none /usr/bin/velanor /usr/bin/velanor-board
+
+echo "== Pages de manuel"
+for page in velanor velanor-board; do
+    check "man -w $page" sh -c "[ \"\$(man -w $page)\" = /usr/share/man/man1/$page.1.gz ]"
+    check "man $page sans avertissement de mise en page" \
+        sh -c "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings $page 2>&1 >/dev/null | grep . && exit 1 || exit 0"
+done
+LC_ALL=C.UTF-8 MANWIDTH=200 man velanor-board 2>/dev/null >"$work/board-page"
+missing=""
+for option in $(velanor-board --help | grep -o '^  --[a-z-]*' | sed 's/^  //'); do
+    grep -q -- "$option" "$work/board-page" || missing+=" $option"
+done
+if [ -z "$missing" ]; then pass "velanor-board(1) décrit chaque option"; else fail "velanor-board(1) sans :$missing"; fi
+LC_ALL=C.UTF-8 MANWIDTH=200 man velanor 2>/dev/null >"$work/page"
+check "velanor(1) donne le chemin du fichier de configuration, ses clés et l'aide" \
+    sh -c "grep -q /var/lib/velanor/velanor.ini '$work/page' &&
+           grep -q /usr/share/velanor/VELANOR.HLP '$work/page' &&
+           for key in Port BaudRate CustomBaudRate StopBits DataBits Parity FlowControl; do
+               grep -q \"\$key\" '$work/page' || exit 1; done"
+
+echo "== Dossier de la configuration"
+check "/var/lib/velanor : root, groupe dialout, droits 2775" \
+    sh -c "[ \"\$(stat -c '%U:%G %a' /var/lib/velanor)\" = 'root:dialout 2775' ]"
+# An operator in dialout saves as the program does, a new file renamed over the old one, and the
+# file stays the group's; an operator outside it cannot.
+check "un membre de dialout enregistre dans /var/lib/velanor" \
+    setpriv --reuid=nobody --regid=nogroup --groups=dialout sh -c \
+    'echo x >/var/lib/velanor/.essai && mv /var/lib/velanor/.essai /var/lib/velanor/essai &&
+     [ "$(stat -c %G /var/lib/velanor/essai)" = dialout ]'
+check "un compte hors de dialout ne peut pas y enregistrer" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c \
+    '! echo x >/var/lib/velanor/.essai2 2>/dev/null'
+rm -f /var/lib/velanor/essai /var/lib/velanor/.essai2
+
+echo "== Programmes installés"
+check "velanor-board --help" sh -c "velanor-board --help | grep -q -- '--link='"
+check "velanor-board ouvre un pseudo-terminal" \
+    sh -c "timeout -s INT 2 velanor-board </dev/null | head -n 1 | grep -q '^/dev/pts/'"
+# Still running when timeout stops it (exit 124): it came up and waits in its window.
+status=0
+QT_QPA_PLATFORM=offscreen timeout -k 2 5 velanor >"$work/velanor.log" 2>&1 || status=$?
+if [ "$status" -eq 124 ]; then
+    pass "velanor démarre sans écran et tourne encore après 5 s"
+else
+    fail "velanor démarre sans écran (code $status)" && cat "$work/velanor.log"
+fi
+
+echo "== Purge"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor >/dev/null
+left=""
+while IFS= read -r path; do
+    [ "$path" = /. ] && continue
+    if [ -d "$path" ] && [ ! -L "$path" ]; then
+        # A folder may stay only if another package holds it too.
+        dpkg-query -S "$path" >/dev/null 2>&1 || left+=" $path"
+    elif [ -e "$path" ] || [ -L "$path" ]; then
+        left+=" $path"
+    fi
+done <"$work/files"
+if [ -z "$left" ]; then pass "rien ne reste du paquet"; else fail "restent :$left"; fi
+check "plus de règle de droits pour /var/lib/velanor" \
+    sh -c '! dpkg-statoverride --list /var/lib/velanor'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

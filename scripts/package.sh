@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Velanor for /usr with Debian's hardening flags, makes the
+# Debian package with CPack and prints its path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/deps.sh"
+velanor_install_missing "${VELANOR_PACKAGE_TOOLS[@]}"
+
+build="$root/build-package"
+# CMake reads CXXFLAGS and LDFLAGS from the environment on the first configuration only.
+rm -f "$build/CMakeCache.txt"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DVELANOR_HELP_DIR= -DVELANOR_CONFIG_FILE= -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target velanor velanor-board velanor_packaging
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls -t "$build"/velanor_*.deb | head -n 1)
+echo "$deb"
