@@ -34,7 +34,7 @@ QByteArray Contents(const QString &path, bool *readable = nullptr) {
     const bool opened = file.open(QIODevice::ReadOnly);
     if (readable)
         *readable = opened;
-    return file.readAll();
+    return opened ? file.readAll() : QByteArray();
 }
 
 pid_t Spawn(const char *program, const QByteArray &file) {
