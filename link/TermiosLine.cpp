@@ -4,6 +4,7 @@
 #include "Exception.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -69,6 +70,17 @@ void FillTermios(termios &tio, const TComSettings &s) {
     // makes an empty read say EAGAIN, so that a read of nothing means a vanished device.
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
+}
+
+LineModes ModesOf(const termios &tio) {
+    LineModes modes;
+    modes.iflag = tio.c_iflag;
+    modes.oflag = tio.c_oflag;
+    modes.cflag = tio.c_cflag;
+    modes.lflag = tio.c_lflag;
+    modes.line = tio.c_line;
+    std::copy_n(tio.c_cc, sizeof modes.cc, modes.cc);
+    return modes;
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -156,12 +168,10 @@ void TermiosLine::Apply(const TComSettings &settings) {
     if (tcgetattr(fd_, &tio) != 0)
         RaiseComError(ComError::SetCommState, errno);
     FillTermios(tio, settings);
-    if (tcsetattr(fd_, TCSANOW, &tio) != 0)
-        RaiseComError(ComError::SetCommState, errno);
     const int rate = settings.EffectiveBaudRate();
     if (rate <= 0)
         RaiseComError(ComError::SetCommState, EINVAL);
-    if (SetArbitraryBaud(fd_, rate) != 0)
+    if (SetModesAndBaud(fd_, ModesOf(tio), rate) != 0)
         RaiseComError(ComError::SetCommState, errno);
 }
 
