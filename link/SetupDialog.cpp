@@ -19,11 +19,10 @@ QStringList SystemPortNames() {
 
 enum Row { PortRow, BaudRow, DataBitsRow, StopBitsRow, ParityRow, FlowRow };
 
-// The lists of the design are 129 pixels wide; 7 more show a port name of 20 characters, such
-// as /dev/ttyUSB-banc-002, whole in the layout's font. The group box and the dialog grow with
-// them.
-constexpr int ListWidth = 129 + 7;
-constexpr int Wider = ListWidth - 129;
+// The design's lists are 129 pixels wide; 7 more show a port name of 20 characters, such as
+// /dev/ttyUSB-banc-002, whole in the layout's font. The group box and the dialog grow with them.
+constexpr int Widening = 7;
+constexpr int ListWidth = 129 + Widening;
 
 } // namespace
 
@@ -32,9 +31,9 @@ SetupDialog::SetupDialog(const TComSettings &current, QWidget *parent)
     // The texts are laid out for the font of the window that opens the dialog.
     setAttribute(Qt::WA_WindowPropagation);
     setWindowTitle(QStringLiteral("Setup"));
-    setFixedSize(231 + Wider, 216);
+    setFixedSize(231 + Widening, 216);
     auto *group = new QGroupBox(QStringLiteral(" Settings "), this);
-    group->setGeometry(8, 8, 217 + Wider, 169);
+    group->setGeometry(8, 8, 217 + Widening, 169);
 
     const QStringList ports = SystemPortNames();
     lists_[PortRow] = AddRow(PortRow, QStringLiteral("Port"), ports, ports.indexOf(current.Port));
