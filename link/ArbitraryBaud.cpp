@@ -3,13 +3,20 @@
 // termios2 lives in the kernel's headers, which clash with <termios.h>: kept in a file of its own.
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
+#include <cstring>
 
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
-int SetArbitraryBaud(int fd, int rate) {
+static_assert(sizeof(LineModes::cc) == sizeof(termios2::c_cc));
+
+int SetModesAndBaud(int fd, const LineModes &modes, int rate) {
     struct termios2 tio {};
-    if (ioctl(fd, TCGETS2, &tio) != 0)
-        return -1;
+    tio.c_iflag = modes.iflag;
+    tio.c_oflag = modes.oflag;
+    tio.c_cflag = modes.cflag;
+    tio.c_lflag = modes.lflag;
+    tio.c_line = modes.line;
+    std::memcpy(tio.c_cc, modes.cc, sizeof tio.c_cc);
     tio.c_cflag &= ~CBAUD;
     tio.c_cflag |= BOTHER;
     tio.c_cflag &= ~(CBAUD << IBSHIFT);

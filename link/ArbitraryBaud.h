@@ -1,5 +1,16 @@
 #pragma once
 
-// Sets the line's speed to any rate the driver accepts, not only the classic ones.
-// Returns 0, or -1 with errno set.
-int SetArbitraryBaud(int fd, int rate);
+// The line's modes as <termios.h> holds them, without its speed fields.
+struct LineModes {
+    unsigned iflag = 0;
+    unsigned oflag = 0;
+    unsigned cflag = 0;
+    unsigned lflag = 0;
+    unsigned char line = 0;
+    unsigned char cc[19] = {}; // the control characters that the system's call carries
+};
+
+// Applies `modes` and a speed of any rate the driver accepts, not only the classic ones, in one
+// call. Unlike tcsetattr(), it does not fail when the driver keeps a mode of its own (a
+// pseudo-terminal has no parity bit). Returns 0, or -1 with errno set.
+int SetModesAndBaud(int fd, const LineModes &modes, int rate);

@@ -21,10 +21,8 @@ void RequireIniFile(TStoreType type) {
 void TComPort::StoreSettings(TStoreType type, const QString &path) {
     RequireIniFile(type);
     const QByteArray section = objectName().toUtf8();
-    TIniFile file(path);
     try {
-        for (const auto &[key, value] : ComSettingsEntries(settings_))
-            file.WriteString(section, key, value);
+        TIniFile(path).WriteStrings(section, ComSettingsEntries(settings_));
     } catch (const Exception &) {
         throw Exception(QLatin1String(StoreFailed));
     }

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,6 +120,35 @@ void RemoveStrays(const QFileInfo &target) {
             folder.remove(name);
 }
 
+// The file that `path` leads to once symbolic links are followed, also when that file does not
+// exist yet: the file that a link names is the one to replace, so that the link stays. Its
+// folder is created if missing and named by its real path, so that the new file is made in the
+// same folder as the one it replaces.
+QString FileToReplace(const QString &path) {
+    QByteArray current = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // As many links as the system itself follows in one path.
+    for (int hop = 0;; ++hop) {
+        if (hop == 40)
+            Fail(QStringLiteral("Too many symbolic links at"), path, ELOOP);
+        char target[PATH_MAX];
+        const ssize_t n = readlink(current.constData(), target, sizeof target);
+        if (n < 0)
+            break; // no link, or nothing there yet
+        if (n == static_cast<ssize_t>(sizeof target))
+            Fail(QStringLiteral("Link target too long at"), path, ENAMETOOLONG);
+        const QByteArray next(target, n);
+        current = next.startsWith('/') ? next : current.left(current.lastIndexOf('/') + 1) + next;
+    }
+    const qsizetype slash = current.lastIndexOf('/');
+    const QByteArray folder = current.left(slash + 1);
+    if (!QDir().mkpath(QFile::decodeName(folder)))
+        Fail(QStringLiteral("Cannot create the folder of"), path, errno);
+    char real[PATH_MAX];
+    if (!realpath(folder.constData(), real))
+        Fail(QStringLiteral("Cannot find the folder of"), path, errno);
+    return QDir(QFile::decodeName(real)).filePath(QFile::decodeName(current.mid(slash + 1)));
+}
+
 void SyncFolder(const QString &folder) {
     const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -156,20 +187,21 @@ IniDocument TIniFile::Read() const {
     return IniDocument::Parse(bytes);
 }
 
-void TIniFile::WriteString(const QByteArray &section, const QByteArray &key,
-                           const QByteArray &value) {
-    for (const QByteArray &name : {section, key, value})
-        if (name.contains('\n') || name.contains('\r') || name.contains('\0'))
+void TIniFile::WriteStrings(const QByteArray &section, const Entries &entries) {
+    const auto storable = [](const QByteArray &text) {
+        return !text.contains('\n') && !text.contains('\r') && !text.contains('\0');
+    };
+    for (const auto &[key, value] : entries)
+        if (!storable(section) || !storable(key) || !storable(value))
             throw Exception(QStringLiteral("A line end or a NUL cannot be stored in an INI file"));
     IniDocument document = Read();
-    document.SetValue(section, key, value);
+    for (const auto &[key, value] : entries)
+        document.SetValue(section, key, value);
     Replace(document.Serialize());
 }
 
 void TIniFile::Replace(const QByteArray &bytes) const {
-    const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath()))
-        Fail(QStringLiteral("Cannot create the folder of"), path_, errno);
+    const QFileInfo info(FileToReplace(path_));
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     struct stat old {};
     const bool exists = stat(target.constData(), &old) == 0;
@@ -180,7 +212,7 @@ void TIniFile::Replace(const QByteArray &bytes) const {
         Fail(QStringLiteral("Read-only file"), path_, EACCES);
 
     RemoveStrays(info);
-    SiblingFile sibling(path_);
+    SiblingFile sibling(info.absoluteFilePath());
     if (exists) {
         // The new file takes the place of the old one: it keeps its owner and permissions.
         [[maybe_unused]] const int owned = fchown(sibling.Fd(), old.st_uid, old.st_gid);

@@ -1,10 +1,13 @@
 #include "LineWatcher.h"
 
+#include "Exception.h"
 #include "TermiosLine.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +29,14 @@ constexpr int TransmitCheckMs = 5;
 
 LineWatcher::LineWatcher(const TermiosLine &line, int notifyFd)
     : line_(line), notifyFd_(notifyFd), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    thread_ = std::thread([this] { Run(); });
+    if (wakeFd_ < 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error &error) {
+        close(wakeFd_);
+        RaiseComError(ComError::OpenFailed, error.code().value());
+    }
 }
 
 LineWatcher::~LineWatcher() {

@@ -12,6 +12,7 @@ class TermiosLine;
 // writes to `notifyFd` (an eventfd), which the window's thread drains.
 class LineWatcher {
 public:
+    // Raises the serial layer's open error when the thread cannot be started.
     LineWatcher(const TermiosLine &line, int notifyFd);
     ~LineWatcher(); // stops and joins the thread
     LineWatcher(const LineWatcher &) = delete;

@@ -7,15 +7,15 @@
 class QComboBox;
 class TComPort;
 
-// The port settings dialog: six lists that show the port's settings. Choices change nothing
-// until the caller applies Chosen() after "OK".
+// The port settings dialog: six lists that show the port's settings; the port list also takes
+// a typed device name. Choices change nothing until the caller applies Chosen() after "OK".
 class SetupDialog : public QDialog {
     Q_OBJECT
 
 public:
     SetupDialog(const TComSettings &current, QWidget *parent = nullptr);
-    // The settings to apply: the current ones with the six choices laid over them. An empty
-    // port list selection keeps the current port name.
+    // The settings to apply: the current ones with the six choices laid over them. The port is
+    // the name chosen or typed; an empty field keeps the current port name.
     TComSettings Chosen() const;
 
     QComboBox *PortList() const { return lists_[0]; }
@@ -23,6 +23,7 @@ public:
 
 private:
     QComboBox *AddRow(int row, const QString &label, const QStringList &items, int selected);
+    static void MakeTypable(QComboBox *list, const QString &current);
     TComSettings current_;
     QComboBox *lists_[6] = {};
 };

@@ -34,8 +34,10 @@ bool TComPort::Connected() const {
 void TComPort::Open() {
     if (Connected())
         return;
-    line_ = std::make_unique<TermiosLine>(TermiosLine::DevicePath(settings_.Port), settings_);
-    watcher_ = std::make_unique<LineWatcher>(*line_, notifyFd_);
+    // Both or neither: a watcher that fails to start releases the device it was to watch.
+    auto line = std::make_unique<TermiosLine>(TermiosLine::DevicePath(settings_.Port), settings_);
+    watcher_ = std::make_unique<LineWatcher>(*line, notifyFd_);
+    line_ = std::move(line);
     emit SignalsChanged();
 }
 

@@ -51,10 +51,10 @@ public:
 
     // The basic settings in the section named after the component (its object name) of the INI
     // file `path`: port, baud rate, custom rate, stop bits, data bits, parity and flow control.
-    // Saving leaves the port alone; each key is in the file once written. Loading applies the
-    // settings to an open port once, at the end, but reopens it at once under a new name; a
-    // missing file, section or key is no failure. Failures raise "Failed to store settings" and
-    // "Failed to load settings".
+    // Saving leaves the port alone and replaces the file once, with all the keys; a failed save
+    // leaves the file as it was. Loading applies the settings to an open port once, at the end,
+    // but reopens it at once under a new name; a missing file, section or key is no failure.
+    // Failures raise "Failed to store settings" and "Failed to load settings".
     void StoreSettings(TStoreType type, const QString &path);
     void LoadSettings(TStoreType type, const QString &path);
 

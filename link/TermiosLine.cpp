@@ -4,6 +4,7 @@
 #include "Exception.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -57,9 +58,10 @@ void FillTermios(termios &tio, const TComSettings &s) {
         tio.c_cflag |= CSTOPB;
     if (s.FlowControl.OutCTSFlow || s.FlowControl.ControlRTSHandshake)
         tio.c_cflag |= CRTSCTS;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY | IGNPAR | PARMRK | INPCK);
-    if (s.Parity != TParityBits::prNone)
-        tio.c_iflag |= INPCK;
+    // No input parity check: the line discipline would put a NUL (or, with PARMRK, a three-byte
+    // mark that the counts of waiting characters include) in place of a byte with a parity or
+    // framing error. Unchecked, the byte arrives as it came, and a break as one NUL.
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | IGNPAR | PARMRK | INPCK | ISTRIP | IGNBRK | BRKINT);
     if (s.FlowControl.XonXoffOut)
         tio.c_iflag |= IXON;
     if (s.FlowControl.XonXoffIn)
@@ -68,6 +70,17 @@ void FillTermios(termios &tio, const TComSettings &s) {
     // makes an empty read say EAGAIN, so that a read of nothing means a vanished device.
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
+}
+
+LineModes ModesOf(const termios &tio) {
+    LineModes modes;
+    modes.iflag = tio.c_iflag;
+    modes.oflag = tio.c_oflag;
+    modes.cflag = tio.c_cflag;
+    modes.lflag = tio.c_lflag;
+    modes.line = tio.c_line;
+    std::copy_n(tio.c_cc, sizeof modes.cc, modes.cc);
+    return modes;
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -155,12 +168,10 @@ void TermiosLine::Apply(const TComSettings &settings) {
     if (tcgetattr(fd_, &tio) != 0)
         RaiseComError(ComError::SetCommState, errno);
     FillTermios(tio, settings);
-    if (tcsetattr(fd_, TCSANOW, &tio) != 0)
-        RaiseComError(ComError::SetCommState, errno);
     const int rate = settings.EffectiveBaudRate();
     if (rate <= 0)
         RaiseComError(ComError::SetCommState, EINVAL);
-    if (SetArbitraryBaud(fd_, rate) != 0)
+    if (SetModesAndBaud(fd_, ModesOf(tio), rate) != 0)
         RaiseComError(ComError::SetCommState, errno);
 }
 
@@ -197,6 +208,7 @@ QByteArray TermiosLine::Read(int count, const TComTimeouts &timeouts, int wakeFd
         After(start, 1LL * timeouts.ReadTotalMultiplier * count + timeouts.ReadTotalConstant);
     Clock::time_point lastChar;
     int got = 0;
+    short revents = 0;
     while (got < count) {
         const ssize_t n = read(fd_, text.data() + got, count - got);
         if (n > 0) {
@@ -204,21 +216,35 @@ QByteArray TermiosLine::Read(int count, const TComTimeouts &timeouts, int wakeFd
             lastChar = Clock::now();
             continue;
         }
-        // A terminal that reports data but yields none has lost its device.
-        if (n == 0)
-            RaiseComError(ComError::ReadFailed, EIO);
-        if (errno != EAGAIN && errno != EINTR)
-            RaiseComError(ComError::ReadFailed, errno);
+        if (const int fault = ReadFault(n, errno, revents))
+            RaiseComError(ComError::ReadFailed, fault);
         auto deadline = totalLimit ? totalDeadline : Clock::time_point::max();
         if (got > 0 && timeouts.ReadInterval > 0)
             deadline = std::min(deadline, After(lastChar, timeouts.ReadInterval));
         const int wait = deadline == Clock::time_point::max() ? -1 : RemainingMs(deadline);
         if (wait == 0)
             break;
-        WaitFor(fd_, POLLIN, wait, wakeFd, onWake);
+        revents = WaitFor(fd_, POLLIN, wait, wakeFd, onWake);
     }
     text.truncate(got);
     return text;
+}
+
+int TermiosLine::ReadFault(ssize_t result, int error, short revents) {
+    // A terminal that reports data but yields none has lost its device.
+    if (result == 0)
+        return EIO;
+    if (error == EINTR)
+        return 0;
+    if (error != EAGAIN)
+        return error;
+    // Nothing to read after the wait said the line failed: waiting again would only spin
+    // until the deadline.
+    if (revents & POLLNVAL)
+        return EBADF;
+    if (revents & (POLLERR | POLLHUP))
+        return EIO;
+    return 0;
 }
 
 int TermiosLine::InputCount() const {

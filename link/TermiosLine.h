@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 // One open serial device in raw mode, driven with poll(): the system half of the serial layer.
 // Every failure is raised as the serial layer's error with the system's error number.
@@ -30,6 +31,10 @@ public:
     int InputCount() const;
     int OutputCount() const;
     void Purge(); // discards both buffers; a vanished device has nothing left to discard
+
+    // The error number that ends a read whose last attempt gave `result` (with `error` when
+    // negative) after a wait that reported `revents` for the line; 0 while it may wait on.
+    static int ReadFault(ssize_t result, int error, short revents);
 
     // Name of the device behind a port name: "COMn" is /dev/ttyS(n-1), an absolute path stands
     // as it is, any other name is looked up under /dev.

@@ -1,7 +1,8 @@
 // Kills a process that saves the configuration file at random points, 1000 times by default,
-// and checks after each kill that the file is whole: one of the files that the key-by-key save
-// can leave between two keys, never truncated, empty or torn; and that temporary files do not
-// pile up beside it. It counts the kills that found one.
+// and checks after each kill that every file in the folder is whole: either the file of one
+// set of settings or the file of the other, with all their keys, never a mix of the two, nor
+// truncated, empty or torn; and that temporary files do not pile up beside it. It counts the
+// kills that found a bad file.
 // Usage: crash_safety <config_saver> [kills] [seed].
 
 #include "ComSettingsIni.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -19,29 +21,20 @@
 
 namespace {
 
-// Every file the alternating saves can leave, starting from one complete save of `first`.
-QSet<QByteArray> Reachable(const TComSettings &first, const TComSettings &second) {
-    IniDocument start;
-    const auto entries = [](const TComSettings &s) { return ComSettingsEntries(s); };
-    for (const auto &[key, value] : entries(first))
-        start.SetValue("ComPort1", key, value);
-    QSet<QByteArray> seen{start.Serialize()};
-    QList<QByteArray> open{start.Serialize()};
-    while (!open.isEmpty()) {
-        const QByteArray bytes = open.takeLast();
-        for (const TComSettings *settings : {&first, &second}) {
-            IniDocument document = IniDocument::Parse(bytes);
-            for (const auto &[key, value] : entries(*settings)) {
-                document.SetValue("ComPort1", key, value);
-                const QByteArray next = document.Serialize();
-                if (!seen.contains(next)) {
-                    seen.insert(next);
-                    open.append(next);
-                }
-            }
-        }
-    }
-    return seen;
+// What a whole save of `settings` makes of the file `bytes`.
+QByteArray Saved(const QByteArray &bytes, const TComSettings &settings) {
+    IniDocument document = IniDocument::Parse(bytes);
+    for (const auto &[key, value] : ComSettingsEntries(settings))
+        document.SetValue("ComPort1", key, value);
+    return document.Serialize();
+}
+
+QByteArray Contents(const QString &path, bool *readable = nullptr) {
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = opened;
+    return opened ? file.readAll() : QByteArray();
 }
 
 pid_t Spawn(const char *program, const QByteArray &file) {
@@ -73,15 +66,19 @@ int main(int argc, char *argv[]) {
     second.DataBits = TDataBits::dbSeven;
     second.Parity = TParityBits::prEven;
     second.FlowControl.SetKind(TFlowControl::fcHardware);
-    const QSet<QByteArray> valid = Reachable(first, second);
+    // The old file and the new one: the alternating saves turn each into the other.
+    const QByteArray firstFile = Saved({}, first);
+    const QByteArray secondFile = Saved(firstFile, second);
+    if (Saved(secondFile, first) != firstFile) {
+        std::printf("crash safety: saving the first settings over the second file does not give "
+                    "the first file back\n");
+        return 2;
+    }
+    const QSet<QByteArray> valid{firstFile, secondFile};
 
     // One complete save first, so that a file exists from the first kill on.
     const pid_t starter = Spawn(argv[1], native);
-    while (!QFile::exists(path) || !valid.contains([&] {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }()))
+    while (!valid.contains(Contents(path)))
         usleep(1000);
     kill(starter, SIGKILL);
     waitpid(starter, nullptr, 0);
@@ -92,28 +89,29 @@ int main(int argc, char *argv[]) {
         usleep(std::uniform_int_distribution<int>(0, 40000)(random));
         kill(saver, SIGKILL);
         waitpid(saver, nullptr, 0);
-        QFile file(path);
-        const bool readable = file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
+        bool readable = false;
+        const QByteArray bytes = Contents(path, &readable);
         const QStringList left =
             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         // A save killed between naming its file and the rename leaves it; the next save must
-        // remove it, so at most one may be seen at a time.
+        // remove it, so at most one may be seen at a time, and it too must be whole.
         const bool stray = left.size() == 2;
         strays += stray;
-        if (!readable || !valid.contains(bytes) || left.size() > 2 ||
-            !left.contains("velanor.ini")) {
+        const bool allWhole = std::all_of(left.begin(), left.end(), [&](const QString &name) {
+            return valid.contains(Contents(dir.filePath(name)));
+        });
+        if (!readable || !allWhole || left.size() > 2 || !left.contains("velanor.ini")) {
             ++bad;
             std::printf("kill %d: %s, %lld bytes, files: %s\n", n + 1,
-                        !readable               ? "no file"
-                        : valid.contains(bytes) ? "whole"
-                                                : "NOT WHOLE",
+                        !readable  ? "no file"
+                        : allWhole ? "whole"
+                                   : "NOT WHOLE",
                         static_cast<long long>(bytes.size()), qPrintable(left.join(' ')));
         }
     }
-    std::printf("crash safety: %d kills of a saving process (seed %u): %d found a bad file or a "
-                "pile of temporary files; %d left one stray file, removed by the next save; %lld "
-                "files can be left between keys\n",
-                kills, seed, bad, strays, static_cast<long long>(valid.size()));
+    std::printf("crash safety: %d kills of a saving process (seed %u): %d found a file that was "
+                "neither the old one nor the new one, whole, or a pile of temporary files; %d "
+                "left one stray file, whole, removed by the next save\n",
+                kills, seed, bad, strays);
     return bad == 0 ? 0 : 1;
 }

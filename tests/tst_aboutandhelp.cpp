@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +49,8 @@ private slots:
     void aboutBoxStaysBesideTheMainWindow();
     void helpOpensAtTheFindTab();
     void helpExplainsEveryMessage();
+    void helpHasASectionOnSerialPortRights_data();
+    void helpHasASectionOnSerialPortRights();
     void helpFileThatCannotBeShown_data();
     void helpFileThatCannotBeShown();
 
@@ -192,6 +195,49 @@ void TestAboutAndHelp::helpExplainsEveryMessage() {
         messages << ComErrorText(kind);
     for (const QString &message : messages)
         QVERIFY2(!FindTopics(topics, message).isEmpty(), qPrintable(message));
+}
+
+void TestAboutAndHelp::helpHasASectionOnSerialPortRights_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("typed");
+    for (const QString tab : {"Index", "Rechercher"})
+        for (const QString word : {"droits", "permission", "dialout"})
+            QTest::newRow(qPrintable(tab + ": " + word)) << tab << word;
+}
+
+// The rights on the serial port have a section of their own, found from the index and by a
+// search, that says how to join the group and what it means for the configuration file.
+void TestAboutAndHelp::helpHasASectionOnSerialPortRights() {
+    QFETCH(QString, tab);
+    QFETCH(QString, typed);
+    const QList<HelpTopic> topics = HelpTopics([] {
+        QFile file(QStringLiteral(VELANOR_BUILT_HELP_FILE));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }());
+    const auto rights = std::find_if(topics.begin(), topics.end(),
+                                     [](const HelpTopic &t) { return t.anchor == "droits"; });
+    QVERIFY(rights != topics.end());
+    for (const QString sentence :
+         {"sudo adduser $USER dialout", "session", "/var/lib/velanor/velanor.ini", "set-group-id",
+          "Failed to store settings.", "Unable to open com port (win error code: 13)"})
+        QVERIFY2(rights->text.contains(sentence), qPrintable(sentence));
+
+    HelpWindow *help = OpenHelp();
+    QVERIFY(help);
+    QListWidget *list = help->FoundList;
+    if (tab == "Index") {
+        help->Tabs->setCurrentIndex(1);
+        QTest::keyClicks(help->IndexField, typed);
+        list = help->IndexList;
+        QVERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), typed);
+        QCOMPARE(topics.at(list->currentItem()->data(Qt::UserRole).toInt()).anchor,
+                 QString("droits"));
+    } else {
+        QTest::keyClicks(help->FindField, typed);
+        QTest::keyClick(help->FindField, Qt::Key_Return);
+        QVERIFY2(Items(list).contains(rights->title), qPrintable(Items(list).join(" | ")));
+    }
 }
 
 void TestAboutAndHelp::helpFileThatCannotBeShown_data() {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,40 @@ QByteArray Utf16LE(const QByteArray &utf8) {
     return QByteArray("\xFF\xFE") + QByteArray(encode(QString::fromUtf8(utf8)));
 }
 
+// What the symbolic link at `path` holds; empty when it is no link.
+QString LinkText(const QString &path) {
+    char text[4096];
+    const ssize_t n = readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(text, n));
+}
+
+// What happened to the names of a folder, as inotify reports it, from construction on.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString &folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                          IN_MOVED_TO | IN_MODIFY | IN_CREATE);
+    }
+    ~FolderEvents() { close(fd_); }
+    // How many events of the kinds in `mask` named `name`.
+    int Count(uint32_t mask, const QByteArray &name) {
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                events_.append({event->mask, QByteArray(event->len ? event->name : "")});
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const auto &e) {
+            return (e.first & mask) && e.second == name;
+        }));
+    }
+
+private:
+    int fd_;
+    QList<std::pair<uint32_t, QByteArray>> events_;
+};
+
 // Runs `action` as the unprivileged user when the tests run as root, who may write anywhere.
 template <typename Action> void AsUnprivilegedUser(Action action) {
     const bool root = geteuid() == 0;
@@ -100,7 +135,10 @@ private slots:
     void unreadableFileFailsTheLoad();
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
-    void failureDuringSaveKeepsTheKeysWritten();
+    void failureDuringSaveLosesNothing();
+    void saveReplacesTheFileOnce();
+    void saveFollowsSymbolicLinks_data();
+    void saveFollowsSymbolicLinks();
 
 private:
     void Save() { form_->Sauvegarderconfiguration1->trigger(); }
@@ -404,14 +442,14 @@ void TestConfiguration::saveThatCannotWrite() {
     QCOMPARE(form_->ComPort1->Port(), peer.Path());
 }
 
-void TestConfiguration::failureDuringSaveKeepsTheKeysWritten() {
-    // The disk fills up after the first key: the file may grow no further than that key.
-    const QByteArray afterPort = "[ComPort1]\nPort=COM1\n";
-    Put(Path(), "[ComPort1]\nPort=COM9\n");
+void TestConfiguration::failureDuringSaveLosesNothing() {
+    // The disk fills up while the new file is written: the old file stays as it was, whole.
+    const QByteArray old = "[ComPort1]\nPort=COM9\n";
+    Put(Path(), old);
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     rlimit limited = saved;
-    limited.rlim_cur = static_cast<rlim_t>(afterPort.size());
+    limited.rlim_cur = static_cast<rlim_t>(old.size());
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     Save();
@@ -419,8 +457,65 @@ void TestConfiguration::failureDuringSaveKeepsTheKeysWritten() {
     std::signal(SIGXFSZ, previous);
 
     VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
-    QCOMPARE(Contents(Path()), afterPort);
+    QCOMPARE(Contents(Path()), old);
     QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+void TestConfiguration::saveReplacesTheFileOnce() {
+    // A save killed between two keys would leave a file that nobody saved: all the keys must
+    // reach the file together, in one rename and no write to the file in place.
+    Put(Path(), "[ComPort1]\r\nPort=COM9\r\nBaudRate=9600\r\n");
+    FolderEvents events(dir_->path());
+    Save();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Contents(Path()), StartupFile);
+    QCOMPARE(events.Count(IN_MOVED_TO | IN_CREATE, "velanor.ini"), 1);
+    QCOMPARE(events.Count(IN_MODIFY, "velanor.ini"), 0);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+void TestConfiguration::saveFollowsSymbolicLinks_data() {
+    QTest::addColumn<QString>("link");   // what the link at the file's path holds
+    QTest::addColumn<QString>("second"); // a second link in the other folder, or empty
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray old = "; banc 2\r\n[ComPort1]\r\nPort=COM4\r\n";
+    const QByteArray saved = "; banc 2\r\n[ComPort1]\r\nPort=COM1\r\nBaudRate=19200\r\n"
+                             "StopBits=1\r\nDataBits=8\r\nParity=None\r\nFlowControl=None\r\n";
+    QTest::newRow("absolute") << "@/velanor.ini" << QString() << old << saved;
+    QTest::newRow("relative") << "../@@/velanor.ini" << QString() << old << saved;
+    QTest::newRow("link to a link") << "@/relais.ini"
+                                    << "velanor.ini" << old << saved;
+    QTest::newRow("target not there yet")
+        << "@/velanor.ini" << QString() << QByteArray() << StartupFile;
+}
+
+void TestConfiguration::saveFollowsSymbolicLinks() {
+    QFETCH(QString, link);
+    QFETCH(QString, second);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    // "@" stands for the other folder's path, "@@" for its name.
+    QTemporaryDir other;
+    link.replace("@@", QFileInfo(other.path()).fileName()).replace("@", other.path());
+    const QString target = other.filePath("velanor.ini");
+    if (!before.isNull())
+        Put(target, before);
+    QVERIFY(QFile::link(link, Path()));
+    if (!second.isEmpty())
+        QVERIFY(QFile::link(second, other.filePath("relais.ini")));
+
+    Save();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Contents(target), after);
+    QCOMPARE(LinkText(Path()), link);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+    QStringList expected{"velanor.ini"};
+    if (!second.isEmpty())
+        expected.prepend("relais.ini");
+    QCOMPARE(QDir(other.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             expected);
 }
 
 QTEST_MAIN(TestConfiguration)

@@ -1,19 +1,45 @@
 // The serial layer on a real pseudo-terminal: time-outs, open failures, a vanishing device,
-// the indicator states and the exclusive use of the device.
+// the indicator states, the exclusive use of the device and the bytes passed as they came.
 
 #include "Exception.h"
 #include "Probes.h"
 #include "PtyPeer.h"
+#include "TComLed.h"
 #include "TComPort.h"
 #include "TermiosLine.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
-namespace {} // namespace
+namespace {
+
+// Lowers the limit on descriptors for its lifetime so that exactly `free` more can be opened.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(int free) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(lowest);
+        // Every descriptor below the lowest free one is taken: the next `free` opens get
+        // lowest, lowest + 1, ...
+        rlimit limited = saved_;
+        limited.rlim_cur = static_cast<rlim_t>(lowest + free);
+        setrlimit(RLIMIT_NOFILE, &limited);
+    }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+} // namespace
 
 class TestSerialPort : public QObject {
     Q_OBJECT
@@ -26,6 +52,7 @@ private slots:
     void waitingCharactersComeFirst();
     void openFailures_data();
     void openFailures();
+    void deviceWithoutPermission();
     void secondOpenerIsRefusedUntilClose();
     void closeDiscardsUnreadCharacters();
     void newNameWhileOpenReopens();
@@ -33,6 +60,11 @@ private slots:
     void indicatorsFollowTheLine();
     void inputCountNeedsAnOpenPort();
     void everyRateOfTheListApplies();
+    void watcherThatCannotStartLeavesThePortClosed();
+    void readFaults_data();
+    void readFaults();
+    void parityErrorsAreNotReplaced_data();
+    void parityErrorsAreNotReplaced();
 };
 
 void TestSerialPort::deviceNames_data() {
@@ -139,6 +171,23 @@ void TestSerialPort::openFailures() {
     QVERIFY(clock.elapsed() < 100);
     QVERIFY(!port.Connected());
     QVERIFY(!port.Signal(TComSignal::lsConn));
+}
+
+void TestSerialPort::deviceWithoutPermission() {
+    // As for an operator outside the group that owns the serial ports. Root may open anything,
+    // so the test drops to an unprivileged user for the attempt.
+    PtyPeer peer;
+    QCOMPARE(chmod(peer.Path().toLocal8Bit().constData(), 0), 0);
+    TComPort port;
+    port.SetPort(peer.Path());
+    const bool root = geteuid() == 0;
+    if (root)
+        QCOMPARE(seteuid(65534), 0);
+    const QString message = OpenError(port);
+    if (root)
+        QCOMPARE(seteuid(0), 0);
+    QCOMPARE(message, QString("Unable to open com port (win error code: %1)").arg(EACCES));
+    QVERIFY(!port.Connected());
 }
 
 void TestSerialPort::secondOpenerIsRefusedUntilClose() {
@@ -264,6 +313,81 @@ void TestSerialPort::everyRateOfTheListApplies() {
     port.SetSettings(settings);
     port.WriteStr("09");
     QCOMPARE(peer.Receive(), QByteArray("09"));
+}
+
+void TestSerialPort::watcherThatCannotStartLeavesThePortClosed() {
+    PtyPeer peer;
+    TComPort port;
+    TComLed led(nullptr, &port, TComSignal::lsConn, TLedKind::lkRedLight);
+    port.SetPort(peer.Path());
+    QString message;
+    {
+        // Room for the device, none for the watcher's wake-up descriptor.
+        DescriptorLimit limit(1);
+        message = OpenError(port);
+    }
+    QCOMPARE(message, QString("Unable to open com port (win error code: %1)").arg(EMFILE));
+    QVERIFY(!port.Connected());
+    QVERIFY(!led.Lit());
+    QVERIFY(!port.Signal(TComSignal::lsConn));
+    // The device was released: the next attempt, with room, opens it and works.
+    QCOMPARE(OpenError(port), QString());
+    QVERIFY(led.Lit());
+    port.WriteStr("09");
+    QCOMPARE(peer.Receive(), QByteArray("09"));
+}
+
+void TestSerialPort::readFaults_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("revents");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("silent line") << -1 << EAGAIN << 0 << 0;
+    QTest::newRow("interrupted") << -1 << EINTR << int(POLLERR) << 0;
+    QTest::newRow("end of file") << 0 << 0 << int(POLLIN) << EIO;
+    QTest::newRow("device error") << -1 << EIO << 0 << EIO;
+    QTest::newRow("poll error, read would block") << -1 << EAGAIN << int(POLLERR) << EIO;
+    QTest::newRow("hang-up, read would block") << -1 << EAGAIN << int(POLLHUP) << EIO;
+    QTest::newRow("data and error, read would block")
+        << -1 << EAGAIN << int(POLLIN | POLLERR) << EIO;
+    QTest::newRow("closed descriptor") << -1 << EAGAIN << int(POLLNVAL) << EBADF;
+}
+
+// A device that keeps poll() reporting an error while read() says "try again" is not seen on
+// pseudo-terminals (a lost master gives POLLHUP with an end of file), so the decision is tested
+// on its own: it must end the read instead of waiting on to the deadline.
+void TestSerialPort::readFaults() {
+    QFETCH(int, result);
+    QFETCH(int, error);
+    QFETCH(int, revents);
+    QFETCH(int, fault);
+    QCOMPARE(TermiosLine::ReadFault(result, error, static_cast<short>(revents)), fault);
+}
+
+void TestSerialPort::parityErrorsAreNotReplaced_data() {
+    QTest::addColumn<int>("parity");
+    for (int parity = 0; parity < ParityNames().size(); ++parity)
+        QTest::newRow(qPrintable(ParityNames().at(parity))) << parity;
+}
+
+// A pseudo-terminal has no parity bit to get wrong, so the line's input modes are checked:
+// with the parity check, PARMRK or IGNPAR, the line discipline would drop a faulty byte, mark
+// it with extra bytes or put a NUL in its place.
+void TestSerialPort::parityErrorsAreNotReplaced() {
+    QFETCH(int, parity);
+    PtyPeer peer;
+    TComSettings settings;
+    settings.Parity = static_cast<TParityBits>(parity);
+    TermiosLine line(peer.Path(), settings);
+    termios tio{};
+    QCOMPARE(tcgetattr(line.Fd(), &tio), 0);
+    QCOMPARE(tio.c_iflag & (INPCK | IGNPAR | PARMRK | ISTRIP | IGNBRK | BRKINT), tcflag_t(0));
+
+    // NUL, 0xFF and the bytes beside them arrive as they were sent, counted as they are.
+    const QByteArray sent("\x00\xFF\xFF\x00\x00\x7F\x80", 7);
+    peer.Send(sent);
+    QTRY_COMPARE(line.InputCount(), sent.size());
+    QCOMPARE(line.Read(sent.size(), settings.Timeouts, -1, {}), sent);
 }
 
 QTEST_MAIN(TestSerialPort)
