@@ -194,8 +194,7 @@ void TestSelection::shortcutKeys() {
     QFETCH(int, module);
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ShowActive(form);
     QTest::keyClick(&form, Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(CurrentModule, module);
     QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier);
