@@ -104,17 +104,19 @@ inline void MoveByKeys(QScrollBar *bar, int value) {
     }
 }
 
-// Drives the window as the operator would: "Name" triggers a menu item or clicks a radio
-// button, "Name=value" moves a scroll bar.
+// Drives the window as the operator does: "Name" chooses a menu item with the mouse or clicks
+// a radio button, "Name=value" moves a scroll bar with the keyboard.
 inline void Operate(TForm1 &form, const QStringList &steps) {
+    if (!form.isActiveWindow())
+        ShowActive(form);
     for (const QString &step : steps) {
         if (step.contains(QLatin1Char('='))) {
-            Find<QScrollBar>(form, step.section(QLatin1Char('='), 0, 0))
-                ->setValue(step.section(QLatin1Char('='), 1).toInt());
+            MoveByKeys(Find<QScrollBar>(form, step.section(QLatin1Char('='), 0, 0)),
+                       step.section(QLatin1Char('='), 1).toInt());
         } else if (auto *radio = form.findChild<QRadioButton *>(step)) {
-            radio->click();
+            ClickRadio(radio);
         } else {
-            Find<QAction>(form, step)->trigger();
+            ChooseByMouse(form, Find<QAction>(form, step));
         }
     }
 }
