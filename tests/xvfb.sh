@@ -49,6 +49,13 @@ run() {
         echo "no X server in $state: run the fixture xvfb_start first" >&2
         return 1
     fi
+    # Under AddressSanitizer: libxkbcommon-x11 hands strndup() counted strings without a NUL,
+    # which strict string checks take for an overflow, and libdbus keeps a buffer until exit;
+    # the other checks stay.
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+        export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan-x11.supp"
+    fi
     DISPLAY=":$(tr -d '[:space:]' <"$state/display")" QT_QPA_PLATFORM=xcb exec "$@"
 }
 
