@@ -5,6 +5,7 @@
 
 #include "TComLed.h"
 #include "TComPort.h"
+#include "TScrollBar.h"
 #include "TTimer.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
 #include <vector>
@@ -56,6 +56,7 @@ struct ScrollRow {
     int max, largeChange;
     bool visible;
     int tab;
+    const char *purpose; // its name for assistive technologies
 };
 
 const LabelRow Labels[] = {
@@ -133,11 +134,32 @@ const RadioRow Radios[] = {
 };
 
 const ScrollRow ScrollBars[] = {
-    {&TForm1::ScrollBar1, "ScrollBar1", {16, 72, 129, 17}, 65535, 1024, true, 10},
-    {&TForm1::ScrollBar2, "ScrollBar2", {16, 128, 129, 17}, 65535, 1024, false, 11},
-    {&TForm1::ScrollBar3, "ScrollBar3", {16, 168, 129, 17}, 255, 16, false, 12},
-    {&TForm1::ScrollBar4, "ScrollBar4", {16, 16, 129, 17}, 255, 16, false, 13},
-    {&TForm1::ScrollBar5, "ScrollBar5", {16, 16, 129, 17}, 255, 16, false, 15},
+    {&TForm1::ScrollBar1,
+     "ScrollBar1",
+     {16, 72, 129, 17},
+     65535,
+     1024,
+     true,
+     10,
+     "Vitesse de la turbine"},
+    {&TForm1::ScrollBar2,
+     "ScrollBar2",
+     {16, 128, 129, 17},
+     65535,
+     1024,
+     false,
+     11,
+     "Adresse mémoire"},
+    {&TForm1::ScrollBar3, "ScrollBar3", {16, 168, 129, 17}, 255, 16, false, 12, "Données"},
+    {&TForm1::ScrollBar4, "ScrollBar4", {16, 16, 129, 17}, 255, 16, false, 13, "Octet à émettre"},
+    {&TForm1::ScrollBar5,
+     "ScrollBar5",
+     {16, 16, 129, 17},
+     255,
+     16,
+     false,
+     15,
+     "Réglage de l'alimentation"},
 };
 
 void Place(QWidget *widget, const char *name, const ::Place &place) {
@@ -181,11 +203,12 @@ void TForm1::BuildDesign() {
         this->*row.member = radio;
     }
     for (const ScrollRow &row : ScrollBars) {
-        auto *bar = new QScrollBar(Qt::Horizontal, client);
+        auto *bar = new TScrollBar(client);
         Place(bar, row.name, row.place);
         bar->setRange(0, row.max);
         bar->setSingleStep(1);
         bar->setPageStep(row.largeChange);
+        bar->setAccessibleName(QString::fromUtf8(row.purpose));
         bar->setVisible(row.visible);
         bar->setEnabled(false);
         tabOrder.emplace_back(row.tab, bar);
@@ -204,6 +227,10 @@ void TForm1::BuildDesign() {
     Place(ComLed1, "ComLed1", {200, 72, 25, 25});
     Place(ComLed2, "ComLed2", {200, 96, 25, 25});
     Place(ComLed3, "ComLed3", {200, 120, 25, 25});
+    // Each light is known by the caption beside it.
+    ComLed1->setAccessibleName(Label11->text());
+    ComLed2->setAccessibleName(Label13->text());
+    ComLed3->setAccessibleName(Label12->text());
 
     Timer1 = new TTimer(this, 1000);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -3,13 +3,16 @@
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "Globals.h"
+#include "ScreenPlace.h"
 #include "TComPort.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace {
 
@@ -22,6 +25,11 @@ QFont DesignFont() {
     return font;
 }
 
+// The design's place and outer size; the outer size stands for the frame until the window
+// system has drawn one.
+constexpr QPoint DesignPlace(226, 323);
+constexpr QSize DesignFrame(499, 392);
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
@@ -29,7 +37,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Velanor Contrôle de la carte gestion (module 2)"));
     setFont(DesignFont());
     BuildDesign();
-    move(226, 323);
+    move(DesignPlace);
     adjustSize();
 
     WireShell();
@@ -74,11 +82,34 @@ void TForm1::OnSelected(QRadioButton *radio, Handler handler) {
     });
 }
 
+bool TForm1::event(QEvent *event) {
+    // Menus and their items send their (empty) status tips when opened or passed over; only
+    // module selection writes the status bar.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    if (event->type() == QEvent::Show)
+        FitOnScreen();
+    return QMainWindow::event(event);
+}
+
+void TForm1::FitOnScreen() {
+    const QScreen *holder = QGuiApplication::screenAt(pos());
+    if (!holder)
+        holder = screen();
+    move(FittedPlace(pos(), frameGeometry().size().expandedTo(DesignFrame),
+                     holder->availableGeometry()));
+}
+
 void TForm1::closeEvent(QCloseEvent *event) {
     // The main window's end is the program's end, whatever other window is open.
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        QCoreApplication::quit();
+    if (!event->isAccepted())
+        return;
+    // Its own windows (the about box, the help) leave with it.
+    for (QWidget *owned : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (owned->isWindow())
+            owned->hide();
+    QCoreApplication::quit();
 }
 
 void TForm1::Quitter1Click(QObject *) {

@@ -107,6 +107,7 @@ public:
     void Button9Click(QObject *Sender); // "Les esclaves fonctionnent-ils?"
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -122,6 +123,8 @@ private:
     };
 
     void BuildDesign();
+    // Keeps the whole window on the screen that holds it, moved the least from where it is.
+    void FitOnScreen();
     void BuildMenu();
     // Wiring of the controls to their handlers, one function per module.
     void WireShell();

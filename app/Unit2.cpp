@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "Credits.h"
+#include "Unit1.h"
 
 #include <QFont>
 #include <QLabel>
@@ -38,7 +39,7 @@ QString TeachersLine() {
 
 } // namespace
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
+TForm2::TForm2(TForm1 *owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("A propos"));
     QFont font(QStringLiteral("Liberation Sans"));

@@ -11,7 +11,7 @@ int main(int argc, char *argv[]) {
     try {
         Application->HelpFile = QStringLiteral(VELANOR_HELP_DIR "/VELANOR.HLP");
         TForm1 form;
-        TForm2 about;
+        TForm2 about(&form);
         Form2 = &about;
         form.show();
         application.exec();

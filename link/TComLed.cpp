@@ -22,6 +22,12 @@ QColor LitColour(TLedKind kind) {
 TComLed::TComLed(QWidget *parent, TComPort *port, TComSignal signal, TLedKind kind)
     : QWidget(parent), port_(port), signal_(signal), kind_(kind) {
     connect(port_, &TComPort::SignalsChanged, this, &TComLed::Refresh);
+    Describe();
+}
+
+// Its state in words, for assistive technologies; Qt tells them of each change.
+void TComLed::Describe() {
+    setAccessibleDescription(lit_ ? QStringLiteral("allumé") : QStringLiteral("éteint"));
 }
 
 void TComLed::Refresh() {
@@ -29,6 +35,7 @@ void TComLed::Refresh() {
     if (lit == lit_)
         return;
     lit_ = lit;
+    Describe();
     // Painted now rather than queued: the window's thread may be blocked in a read.
     if (isVisible())
         repaint();

@@ -20,6 +20,7 @@ protected:
 
 private:
     void Refresh();
+    void Describe();
     TComPort *port_;
     TComSignal signal_;
     TLedKind kind_;

@@ -7,6 +7,7 @@ VELANOR_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
     fonts-liberation2
+    xvfb
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.

@@ -2,6 +2,7 @@
 // help file.
 
 #include "Exception.h"
+#include "FormProbe.h"
 #include "HelpWindow.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -47,6 +49,7 @@ private slots:
     void cleanup();
     void aboutBoxDesign();
     void aboutBoxStaysBesideTheMainWindow();
+    void aboutBoxBelongsToTheMainWindow();
     void helpOpensAtTheFindTab();
     void helpExplainsEveryMessage();
     void helpHasASectionOnSerialPortRights_data();
@@ -68,10 +71,11 @@ private:
 void TestAboutAndHelp::init() {
     Application->HelpFile = QStringLiteral(VELANOR_BUILT_HELP_FILE);
     form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TForm2>();
+    about_ = std::make_unique<TForm2>(form_.get());
     Form2 = about_.get();
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow(); // there is no window manager to do it
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     watcher_ = std::make_unique<ModalWatcher>();
 }
 
@@ -100,7 +104,7 @@ void TestAboutAndHelp::aboutBoxDesign() {
 }
 
 void TestAboutAndHelp::aboutBoxStaysBesideTheMainWindow() {
-    form_->Apropos1->trigger();
+    FormProbe::ChooseByMouse(*form_, form_->Apropos1);
     QVERIFY(about_->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(about_.get()));
     QVERIFY(!about_->isModal());
@@ -117,7 +121,7 @@ void TestAboutAndHelp::aboutBoxStaysBesideTheMainWindow() {
     const QRect place = about_->geometry();
     form_->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), form_.get());
-    form_->Apropos1->trigger();
+    QTest::keyClick(form_.get(), Qt::Key_F2);
     QTest::qWait(100); // activation is delivered through the event queue
     QCOMPARE(about_->geometry(), place);
     QCOMPARE(QApplication::activeWindow(), form_.get());
@@ -126,14 +130,30 @@ void TestAboutAndHelp::aboutBoxStaysBesideTheMainWindow() {
     QPointer<TForm2> kept(about_.get());
     about_->Button1->click();
     QVERIFY(about_->isHidden());
-    form_->Apropos1->trigger();
+    QTest::keyClick(form_.get(), Qt::Key_F2);
     QVERIFY(about_->isVisible());
     QCOMPARE(about_->geometry(), place);
-    QVERIFY(about_->close());
+    QVERIFY(about_->windowHandle()->close()); // its close box
     QVERIFY(kept);
     QVERIFY(about_->isHidden());
-    form_->Apropos1->trigger();
+    form_->activateWindow(); // the operator clicks on it
+    QTRY_COMPARE(QApplication::activeWindow(), form_.get());
+    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QVERIFY(about_->isVisible());
     QCOMPARE(about_->geometry(), place);
+}
+
+// A window of the main window's: above it (transient for it, so no taskbar entry of its own),
+// and gone when the main window is closed through its frame.
+void TestAboutAndHelp::aboutBoxBelongsToTheMainWindow() {
+    QTest::keyClick(form_.get(), Qt::Key_F2);
+    QVERIFY(QTest::qWaitForWindowExposed(about_.get()));
+    QVERIFY(about_->isWindow());
+    QCOMPARE(about_->parentWidget(), form_.get());
+    QCOMPARE(about_->windowHandle()->transientParent(), form_->windowHandle());
+    QVERIFY(!about_->isModal());
+    QVERIFY(form_->windowHandle()->close());
+    QVERIFY(about_->isHidden());
 }
 
 void TestAboutAndHelp::helpOpensAtTheFindTab() {

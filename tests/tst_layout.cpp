@@ -113,7 +113,7 @@ private:
 
 void TestLayout::initTestCase() {
     form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TForm2>();
+    about_ = std::make_unique<TForm2>(form_.get());
     form_->show();
     about_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

@@ -23,7 +23,7 @@ const QStringList PanelControls = {"RadioButton1", "RadioButton2", "Button1",   
                                    "ScrollBar4",   "Button6",      "ScrollBar5",   "Button13"};
 
 void Choose(TForm1 &form, const QString &item) {
-    Find<QAction>(form, item)->trigger();
+    ChooseByMouse(form, Find<QAction>(form, item));
 }
 
 // Visible and enabled state of every panel control, as "Name:VE", "Name:V-" or "Name:--".
@@ -148,8 +148,9 @@ void TestSelection::entryState_data() {
                                                                   "Label8-", "Label9-", "Label19-",
                                                                   "Label20-"}
                                   << "Liaison infra-rouge (Module 7)" << 10;
-    QTest::newRow("6 storage at 300, from 5")
-        << QStringList{"Horlogetempsrel1", "ScrollBar2=300", "Stockageetsauvegardedesdonnes1"}
+    QTest::newRow("6 storage at 300, again from 5")
+        << QStringList{"Stockageetsauvegardedesdonnes1", "ScrollBar2=300", "Horlogetempsrel1",
+                       "Stockageetsauvegardedesdonnes1"}
         << QStringList{"RadioButton6", "RadioButton7", "Button4", "ScrollBar2"}
         << QStringList{"ScrollBar3"} << "RadioButton7"
         << QStringList{"Label5=$2C", "Label6=$01", "Label18=$", "Label8+", "Label9-"}
@@ -167,7 +168,7 @@ void TestSelection::entryState() {
 
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     Operate(form, path);
     QCOMPARE(PanelState(form), ExpectedPanel(enabled, disabled));
     for (const QString &radio :
@@ -194,8 +195,7 @@ void TestSelection::shortcutKeys() {
     QFETCH(int, module);
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ShowActive(form);
     QTest::keyClick(&form, Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(CurrentModule, module);
     QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier);
@@ -206,7 +206,7 @@ void TestSelection::shortcutKeys() {
 void TestSelection::reselectionChangesNothing() {
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     // Right after start-up the turbine item is a no-op.
     const QStringList atStart = PanelState(form);
     form.StatusBar1->showMessage("marker");
@@ -216,8 +216,8 @@ void TestSelection::reselectionChangesNothing() {
 
     // Each panel chosen again stays as the operator left it.
     Choose(form, "Stockageetsauvegardedesdonnes1");
-    form.RadioButton6->click();
-    form.ScrollBar3->setValue(77);
+    ClickRadio(form.RadioButton6);
+    MoveByKeys(form.ScrollBar3, 77);
     form.StatusBar1->showMessage("marker");
     Choose(form, "Stockageetsauvegardedesdonnes1");
     QVERIFY(form.RadioButton6->isChecked());
@@ -230,9 +230,9 @@ void TestSelection::reselectionChangesNothing() {
 void TestSelection::turbineComesBackMotorOff() {
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     form.ScrollBar1->setValue(4660); // moved while disabled: only the program could
-    form.RadioButton2->click();
+    ClickRadio(form.RadioButton2);
     QVERIFY(form.ScrollBar1->isEnabled());
     QCOMPARE(SpeedHigh, 0x12);
     QCOMPARE(SpeedLow, 0x34);
@@ -260,7 +260,7 @@ void TestSelection::turbineComesBackMotorOff() {
     QVERIFY(!form.Label6->isVisible());
 
     // "Moteur On" takes the speed from the scroll bar again.
-    form.RadioButton2->click();
+    ClickRadio(form.RadioButton2);
     QCOMPARE(SpeedHigh, 0x12);
     QCOMPARE(SpeedLow, 0x34);
 }
@@ -268,14 +268,14 @@ void TestSelection::turbineComesBackMotorOff() {
 void TestSelection::storageEntryAfterSaveMode() {
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     Choose(form, "Stockageetsauvegardedesdonnes1");
-    form.ScrollBar2->setValue(300);
+    MoveByKeys(form.ScrollBar2, 300);
     QCOMPARE(AddressHigh, 1);
     QCOMPARE(AddressLow, 44);
-    form.RadioButton6->click();
+    ClickRadio(form.RadioButton6);
     QVERIFY(form.Label9->isVisible());
-    form.ScrollBar3->setValue(200);
+    MoveByKeys(form.ScrollBar3, 200);
     QCOMPARE(form.Label18->text(), QString("$C8"));
 
     Choose(form, "Mesuredelapression1");
@@ -306,7 +306,8 @@ void TestSelection::storageEntryAfterSaveMode() {
 void TestSelection::moduleSevenShowsTheScrollBarByte() {
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
+    // Moved while hidden, which only the program can do: entry reads the positions.
     form.ScrollBar4->setValue(200);
     form.ScrollBar5->setValue(171);
     Choose(form, "Liaisoninfrarouge1");
@@ -334,7 +335,7 @@ void TestSelection::traceCodeAndStatusLineKeptOrHidden() {
     QFETCH(bool, kept);
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     bench.Connect();
     form.Button11->click();
     QVERIFY(bench.board.waitReceived(2, 1000));
@@ -355,7 +356,7 @@ void TestSelection::traceCodeAndStatusLineKeptOrHidden() {
 void TestSelection::receptionKeepsTheStatusBarText() {
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     Choose(form, "Liaisoninfrarouge2");
     QCOMPARE(form.StatusBar1->currentMessage(), QString("Commande de la turbine (Module 3)"));
     Choose(form, "Horlogetempsrel1");
@@ -366,7 +367,7 @@ void TestSelection::receptionKeepsTheStatusBarText() {
 void TestSelection::selectionLeavesLinkLockoutSlavesAndScrollBars() {
     Bench bench;
     TForm1 &form = *bench.form;
-    form.show();
+    ShowActive(form);
     bench.Connect();
     form.Button11->click(); // the lockout begins
     QVERIFY(bench.board.waitReceived(2, 1000));

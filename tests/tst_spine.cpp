@@ -2,6 +2,7 @@
 
 #include "Bench.h"
 #include "ErrorBox.h"
+#include "FormProbe.h"
 #include "Probes.h"
 #include "TComLed.h"
 
@@ -58,6 +59,7 @@ private slots:
     void openErrorsLeaveTheLinkAsItWas_data();
     void openErrorsLeaveTheLinkAsItWas();
     void settingsDialogAppliesOrDiscards();
+    void quittingReleasesThePort_data();
     void quittingReleasesThePort();
 };
 
@@ -363,11 +365,21 @@ void TestSpine::settingsDialogAppliesOrDiscards() {
     QVERIFY(bench.watcher.boxes.isEmpty());
 }
 
+void TestSpine::quittingReleasesThePort_data() {
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("menu, by the mouse") << true;
+    QTest::newRow("Ctrl+Q") << false;
+}
+
 void TestSpine::quittingReleasesThePort() {
+    QFETCH(bool, byMouse);
     Bench bench;
     bench.Connect();
-    bench.form->show();
-    bench.form->Quitter1->trigger();
+    FormProbe::ShowActive(*bench.form);
+    if (byMouse)
+        FormProbe::ChooseByMouse(*bench.form, bench.form->Quitter1);
+    else
+        QTest::keyClick(bench.form.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!bench.form->ComPort1->Connected());
     QVERIFY(!bench.form->isVisible());
     TComPort other;

@@ -81,7 +81,7 @@ int main(int argc, char *argv[]) {
     board.setFixedClock(ClockTime{14, 25});
     board.start();
     TForm1 form;
-    TForm2 about;
+    TForm2 about(&form);
     Form2 = &about;
     form.ComPort1->SetPort(QString::fromStdString(board.slavePath()));
     form.show();
