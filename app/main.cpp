@@ -5,9 +5,13 @@
 #include "Unit2.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
+    // Lets the desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELANOR_APP_ID)));
     try {
         Application->HelpFile = QStringLiteral(VELANOR_HELP_DIR "/VELANOR.HLP");
         TForm1 form;
