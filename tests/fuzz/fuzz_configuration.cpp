@@ -16,14 +16,15 @@ bool SameSettings(const TComSettings &a, const TComSettings &b) {
            a.FlowControl == b.FlowControl;
 }
 
-// What a save writes, as TComPort::StoreSettings writes it, key after key.
+// What a save writes, as TComPort::StoreSettings writes it: every key at once, or nothing when
+// the file's writer refuses a value.
 IniDocument Saved(IniDocument document, const TComSettings &settings) {
-    for (const auto &[key, value] : ComSettingsEntries(settings)) {
-        // The file's writer refuses these, with an error, before the key is written.
+    const auto entries = ComSettingsEntries(settings);
+    for (const auto &[key, value] : entries)
         if (value.contains('\0') || value.contains('\r') || value.contains('\n'))
             return document;
+    for (const auto &[key, value] : entries)
         document.SetValue("ComPort1", key, value);
-    }
     return document;
 }
 
