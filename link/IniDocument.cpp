@@ -128,7 +128,10 @@ std::optional<QByteArray> IniDocument::Value(QByteArrayView section, QByteArrayV
 }
 
 void IniDocument::SetValue(const QByteArray &section, const QByteArray &key,
-                           const QByteArray &value) {
+                           const QByteArray &rawValue) {
+    // A reader drops one pair of matching quotes: a value that has them at both ends is written
+    // inside one more pair, so that it reads back as it was. Other values are written bare.
+    const QByteArray value = Unquoted(rawValue) == rawValue ? rawValue : '"' + rawValue + '"';
     const int header = FindSection(section);
     if (header < 0) {
         if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty())

@@ -124,6 +124,7 @@ private slots:
     void cleanup();
     void startupSettingsRoundTrip();
     void customRateRoundTrip();
+    void quotedPortNameRoundTrip();
     void loadedSettings_data();
     void loadedSettings();
     void saveEditsTheFileInPlace_data();
@@ -304,6 +305,18 @@ void TestConfiguration::loadedSettings() {
         QCOMPARE(Contents(Path()), file); // loading never writes
     else
         QVERIFY(!QFile::exists(Path()));
+}
+
+// A reader takes one pair of matching quotes off a value, so a name that has them keeps them
+// only if the save adds a pair.
+void TestConfiguration::quotedPortNameRoundTrip() {
+    form_->ComPort1->SetPort(QStringLiteral("'banc'"));
+    Save();
+    QVERIFY(Contents(Path()).contains("\r\nPort=\"'banc'\"\r\n"));
+    TForm1 other;
+    other.Charger1->trigger();
+    QCOMPARE(other.ComPort1->Port(), QStringLiteral("'banc'"));
+    QVERIFY(watcher_->boxes.isEmpty());
 }
 
 void TestConfiguration::saveEditsTheFileInPlace_data() {
