@@ -129,9 +129,10 @@ std::optional<QByteArray> IniDocument::Value(QByteArrayView section, QByteArrayV
 
 void IniDocument::SetValue(const QByteArray &section, const QByteArray &key,
                            const QByteArray &rawValue) {
-    // A reader drops one pair of matching quotes: a value that has them at both ends is written
-    // inside one more pair, so that it reads back as it was. Other values are written bare.
-    const QByteArray value = Unquoted(rawValue) == rawValue ? rawValue : '"' + rawValue + '"';
+    // A reader drops the blanks around a value and then one pair of matching quotes: a value
+    // that would not read back as it was is written inside one more pair. Others stay bare.
+    const QByteArray value =
+        Unquoted(rawValue.trimmed()) == rawValue ? rawValue : '"' + rawValue + '"';
     const int header = FindSection(section);
     if (header < 0) {
         if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty())

@@ -20,8 +20,8 @@ public:
     std::optional<QByteArray> Value(QByteArrayView section, QByteArrayView key) const;
     // Replaces the value in place, or adds the key after the section's last key, or adds the
     // section at the end of the file. New lines take the file's own line end (CRLF for a file
-    // that has none). `value` must hold no line end and no NUL; one that a reader would take out
-    // of quotes is written in quotes, so that Value() gives it back.
+    // that has none). `value` must hold no line end and no NUL; one that a reader would trim or
+    // take out of quotes is written in quotes, so that Value() gives it back.
     void SetValue(const QByteArray &section, const QByteArray &key, const QByteArray &value);
 
 private:

@@ -124,7 +124,8 @@ private slots:
     void cleanup();
     void startupSettingsRoundTrip();
     void customRateRoundTrip();
-    void quotedPortNameRoundTrip();
+    void portNameRoundTrip_data();
+    void portNameRoundTrip();
     void loadedSettings_data();
     void loadedSettings();
     void saveEditsTheFileInPlace_data();
@@ -307,15 +308,25 @@ void TestConfiguration::loadedSettings() {
         QVERIFY(!QFile::exists(Path()));
 }
 
-// A reader takes one pair of matching quotes off a value, so a name that has them keeps them
-// only if the save adds a pair.
-void TestConfiguration::quotedPortNameRoundTrip() {
-    form_->ComPort1->SetPort(QStringLiteral("'banc'"));
+// A reader trims a value and takes one pair of matching quotes off it, so a name that has
+// blanks at its ends or such quotes keeps them only if the save adds a pair.
+void TestConfiguration::portNameRoundTrip_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << "/dev/ttyUSB0" << QByteArray("Port=/dev/ttyUSB0");
+    QTest::newRow("quotes at both ends") << "'banc'" << QByteArray("Port=\"'banc'\"");
+    QTest::newRow("blank at an end") << "banc\f" << QByteArray("Port=\"banc\f\"");
+}
+
+void TestConfiguration::portNameRoundTrip() {
+    QFETCH(QString, port);
+    QFETCH(QByteArray, line);
+    form_->ComPort1->SetPort(port);
     Save();
-    QVERIFY(Contents(Path()).contains("\r\nPort=\"'banc'\"\r\n"));
+    QVERIFY(Contents(Path()).contains("\r\n" + line + "\r\n"));
     TForm1 other;
     other.Charger1->trigger();
-    QCOMPARE(other.ComPort1->Port(), QStringLiteral("'banc'"));
+    QCOMPARE(other.ComPort1->Port(), port);
     QVERIFY(watcher_->boxes.isEmpty());
 }
 
