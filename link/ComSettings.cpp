@@ -26,6 +26,18 @@ void TComFlowControl::SetKind(TFlowControl kind) {
     }
 }
 
+bool FrameIsValid(TDataBits dataBits, TStopBits stopBits) {
+    switch (stopBits) {
+    case TStopBits::sbOneStopBit:
+        return true;
+    case TStopBits::sbOne5StopBits:
+        return dataBits == TDataBits::dbFive;
+    case TStopBits::sbTwoStopBits:
+        return dataBits != TDataBits::dbFive;
+    }
+    return false;
+}
+
 int TComSettings::EffectiveBaudRate() const {
     return BaudRate == TBaudRate::brCustom ? CustomBaudRate : BaudRateValue(BaudRate);
 }

@@ -77,6 +77,12 @@ const QStringList &FlowControlNames();
 
 int BaudRateValue(TBaudRate rate); // 0 for brCustom
 
+// Whether a serial chip can frame characters so: 1.5 stop bits exist only with 5 data bits, and
+// 2 stop bits only with 6 to 8. The line refuses other frames as Windows' SetCommState does,
+// with its error number for an invalid parameter.
+bool FrameIsValid(TDataBits dataBits, TStopBits stopBits);
+constexpr int InvalidFrameError = 87; // ERROR_INVALID_PARAMETER
+
 template <typename Enum> QString NameOf(const QStringList &names, Enum value) {
     return names.at(static_cast<int>(value));
 }

@@ -61,10 +61,16 @@ void TComPort::SetPort(const QString &port) {
 }
 
 void TComPort::SetSettings(const TComSettings &settings) {
-    const QString port = settings_.Port;
+    const TComSettings previous = settings_;
     settings_ = settings;
-    settings_.Port = port;
-    ApplySettings();
+    settings_.Port = previous.Port;
+    try {
+        ApplySettings();
+    } catch (const EComPort &) {
+        // The line refused them and is as it was: so are its settings.
+        settings_ = previous;
+        throw;
+    }
 }
 
 void TComPort::SetTimeouts(const TComTimeouts &timeouts) {

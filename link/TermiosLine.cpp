@@ -49,6 +49,11 @@ tcflag_t ParityFlags(TParityBits parity) {
     return 0;
 }
 
+// One flag for both directions of the RTS/CTS handshake on this system.
+bool HandshakeOn(const TComFlowControl &flow) {
+    return flow.OutCTSFlow || flow.ControlRTSHandshake;
+}
+
 void FillTermios(termios &tio, const TComSettings &s) {
     cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -56,7 +61,7 @@ void FillTermios(termios &tio, const TComSettings &s) {
     // 1.5 stop bits exist only with 5 data bits, where the driver gives them for CSTOPB.
     if (s.StopBits != TStopBits::sbOneStopBit)
         tio.c_cflag |= CSTOPB;
-    if (s.FlowControl.OutCTSFlow || s.FlowControl.ControlRTSHandshake)
+    if (HandshakeOn(s.FlowControl))
         tio.c_cflag |= CRTSCTS;
     // No input parity check: the line discipline would put a NUL (or, with PARMRK, a three-byte
     // mark that the counts of waiting characters include) in place of a byte with a parity or
@@ -118,9 +123,6 @@ TermiosLine::TermiosLine(const QString &path, const TComSettings &settings) {
         Release();
         throw;
     }
-    // DTR and RTS stay inactive; a pseudo-terminal has no modem lines and refuses, harmlessly.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd_, TIOCMBIC, &lines);
 }
 
 TermiosLine::~TermiosLine() {
@@ -164,6 +166,8 @@ void TermiosLine::Release() {
 }
 
 void TermiosLine::Apply(const TComSettings &settings) {
+    if (!FrameIsValid(settings.DataBits, settings.StopBits))
+        RaiseComError(ComError::SetCommState, InvalidFrameError);
     termios tio{};
     if (tcgetattr(fd_, &tio) != 0)
         RaiseComError(ComError::SetCommState, errno);
@@ -173,6 +177,17 @@ void TermiosLine::Apply(const TComSettings &settings) {
         RaiseComError(ComError::SetCommState, EINVAL);
     if (SetModesAndBaud(fd_, ModesOf(tio), rate) != 0)
         RaiseComError(ComError::SetCommState, errno);
+    // A pseudo-terminal has no modem lines and refuses, harmlessly.
+    ModemLines lines = ModemLinesFor(settings.FlowControl);
+    ioctl(fd_, TIOCMBIC, &lines.drop);
+    if (lines.raise)
+        ioctl(fd_, TIOCMBIS, &lines.raise);
+}
+
+TermiosLine::ModemLines TermiosLine::ModemLinesFor(const TComFlowControl &flow) {
+    if (HandshakeOn(flow))
+        return {TIOCM_DTR, TIOCM_RTS};
+    return {TIOCM_DTR | TIOCM_RTS, 0};
 }
 
 int TermiosLine::Write(const QByteArray &data, const TComTimeouts &timeouts, int wakeFd,

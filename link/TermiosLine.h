@@ -36,6 +36,17 @@ public:
     // negative) after a wait that reported `revents` for the line; 0 while it may wait on.
     static int ReadFault(ssize_t result, int error, short revents);
 
+    // The modem lines that the flow control leaves to the program, dropped (DTR, and RTS unless
+    // RTS/CTS handshake is on), and those given to the driver, raised: the driver moves RTS by
+    // itself for the handshake only while it is raised, and a dropped RTS would never let the
+    // board send.
+    struct ModemLines {
+        int drop = 0;
+        int raise = 0;
+        bool operator==(const ModemLines &) const = default;
+    };
+    static ModemLines ModemLinesFor(const TComFlowControl &flow);
+
     // Name of the device behind a port name: "COMn" is /dev/ttyS(n-1), an absolute path stands
     // as it is, any other name is looked up under /dev.
     static QString DevicePath(const QString &portName);

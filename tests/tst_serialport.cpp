@@ -13,6 +13,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -41,6 +42,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(TComFlowControl)
+
 class TestSerialPort : public QObject {
     Q_OBJECT
 
@@ -65,6 +68,10 @@ private slots:
     void readFaults();
     void parityErrorsAreNotReplaced_data();
     void parityErrorsAreNotReplaced();
+    void framesTheChipCannotSendAreRefused_data();
+    void framesTheChipCannotSendAreRefused();
+    void modemLinesOfEachFlowControl_data();
+    void modemLinesOfEachFlowControl();
 };
 
 void TestSerialPort::deviceNames_data() {
@@ -388,6 +395,91 @@ void TestSerialPort::parityErrorsAreNotReplaced() {
     peer.Send(sent);
     QTRY_COMPARE(line.InputCount(), sent.size());
     QCOMPARE(line.Read(sent.size(), settings.Timeouts, -1, {}), sent);
+}
+
+void TestSerialPort::framesTheChipCannotSendAreRefused_data() {
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<bool>("valid");
+    for (int data = 0; data < DataBitsNames().size(); ++data)
+        for (int stop = 0; stop < StopBitsNames().size(); ++stop) {
+            const QString data_ = DataBitsNames().at(data), stop_ = StopBitsNames().at(stop);
+            QTest::addRow("%s data bits, %s stop bits", qPrintable(data_), qPrintable(stop_))
+                << data << stop << (stop_ == "1" || (stop_ == "1.5") == (data_ == "5"));
+        }
+}
+
+// The driver would send 2 stop bits for 1.5 with 6 to 8 data bits, and 1.5 for 2 with 5: the
+// frame is refused instead, on opening and on an open port, which keeps its line and settings.
+void TestSerialPort::framesTheChipCannotSendAreRefused() {
+    QFETCH(int, dataBits);
+    QFETCH(int, stopBits);
+    QFETCH(bool, valid);
+    const QString refused("SetCommState function failed (win error code: 87)");
+    PtyPeer peer;
+    TComPort port;
+    port.SetPort(peer.Path());
+    TComSettings frame = port.Settings();
+    frame.DataBits = static_cast<TDataBits>(dataBits);
+    frame.StopBits = static_cast<TStopBits>(stopBits);
+    port.SetSettings(frame);
+    QString message;
+    try {
+        port.Open();
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, valid ? QString() : refused);
+    QCOMPARE(port.Connected(), valid);
+
+    TComSettings start;
+    start.Port = peer.Path();
+    port.SetSettings(start);
+    port.Open();
+    termios before{};
+    QCOMPARE(tcgetattr(peer.Terminal(), &before), 0);
+    try {
+        port.SetSettings(frame);
+        message.clear();
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, valid ? QString() : refused);
+    QVERIFY(port.Connected());
+    termios after{};
+    QCOMPARE(tcgetattr(peer.Terminal(), &after), 0);
+    QCOMPARE(after.c_cflag & (CSIZE | CSTOPB),
+             valid ? (after.c_cflag & (CSIZE | CSTOPB)) : (before.c_cflag & (CSIZE | CSTOPB)));
+    QCOMPARE(port.Settings().DataBits, valid ? frame.DataBits : start.DataBits);
+    QCOMPARE(port.Settings().StopBits, valid ? frame.StopBits : start.StopBits);
+}
+
+void TestSerialPort::modemLinesOfEachFlowControl_data() {
+    QTest::addColumn<TComFlowControl>("flow");
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<int>("raise");
+    const int both = TIOCM_DTR | TIOCM_RTS;
+    QTest::newRow("None") << TComFlowControl{} << both << 0;
+    QTest::newRow("Software") << TComFlowControl{false, false, true, true} << both << 0;
+    QTest::newRow("Hardware") << TComFlowControl{true, true, false, false} << TIOCM_DTR
+                              << TIOCM_RTS;
+    QTest::newRow("CTS output flow only")
+        << TComFlowControl{true, false, false, false} << TIOCM_DTR << TIOCM_RTS;
+    QTest::newRow("RTS handshake only")
+        << TComFlowControl{false, true, false, false} << TIOCM_DTR << TIOCM_RTS;
+    QTest::newRow("XON/XOFF out only") << TComFlowControl{false, false, true, false} << both << 0;
+}
+
+// A pseudo-terminal has no modem lines to read back, so the lines' decision is checked: under
+// the RTS/CTS handshake the kernel's serial core still obeys a TIOCMBIC of RTS, and a chip that
+// drives RTS by itself does so only while RTS is raised.
+void TestSerialPort::modemLinesOfEachFlowControl() {
+    QFETCH(TComFlowControl, flow);
+    QFETCH(int, drop);
+    QFETCH(int, raise);
+    const TermiosLine::ModemLines lines = TermiosLine::ModemLinesFor(flow);
+    QCOMPARE(lines.drop, drop);
+    QCOMPARE(lines.raise, raise);
 }
 
 QTEST_MAIN(TestSerialPort)

@@ -11,6 +11,7 @@ public:
     PtyPeer();
     ~PtyPeer();
     QString Path() const { return path_; }
+    int Terminal() const { return slave_; } // for the line's modes, which every opener shares
     void Send(const QByteArray &bytes);
     QByteArray Receive(int waitMs = 200); // whatever arrives within `waitMs`
     void HangUp();                        // the device vanishes: both ends are closed
