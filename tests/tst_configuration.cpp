@@ -12,9 +12,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "ComSettingsIni.h"
+#include "IniDocument.h"
 
 namespace {
 
@@ -114,6 +120,30 @@ template <typename Action> void AsUnprivilegedUser(Action action) {
         QVERIFY(seteuid(0) == 0);
 }
 
+// The other account of a shared folder: another user, in the folder's group.
+constexpr uid_t MemberUid = 65534;
+constexpr gid_t MemberGid = 65534;
+
+template <typename Action> void AsMember(Action action) {
+    QVERIFY(setegid(MemberGid) == 0);
+    QVERIFY(seteuid(MemberUid) == 0);
+    action();
+    QVERIFY(seteuid(0) == 0);
+    QVERIFY(setegid(0) == 0);
+}
+
+// A folder of root's that the group may write, as the package makes the machine's folder.
+void Share(const QString &folder) {
+    QVERIFY(chown(QFile::encodeName(folder).constData(), 0, MemberGid) == 0);
+    QVERIFY(chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+}
+
+struct stat Lstat(const QString &path) {
+    struct stat info {};
+    lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
 } // namespace
 
 class TestConfiguration : public QObject {
@@ -141,13 +171,27 @@ private slots:
     void saveReplacesTheFileOnce();
     void saveFollowsSymbolicLinks_data();
     void saveFollowsSymbolicLinks();
+    void linkOfAnotherMemberIsNotFollowed_data();
+    void linkOfAnotherMemberIsNotFollowed();
+    void linkOfTheFolderOwnerIsFollowed();
+    void saveCreatesNoFolder();
+    void onlyARegularFileOfSettingsSizeIsRead_data();
+    void onlyARegularFileOfSettingsSizeIsRead();
+    void membersReplaceEachOthersFile_data();
+    void membersReplaceEachOthersFile();
+    void concurrentSavesNeverFail();
 
 private:
+    void RequireTwoAccounts() {
+        if (geteuid() != 0)
+            QSKIP("Acting as a second account needs root");
+    }
     void Save() { form_->Sauvegarderconfiguration1->trigger(); }
     void Load() { form_->Charger1->trigger(); }
     QString Path() const { return dir_->filePath("velanor.ini"); }
     QStringList Entries() const {
-        return QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(dir_->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -205,7 +249,8 @@ void TestConfiguration::loadedSettings_data() {
     QTest::addColumn<QString>("expected");
     // The port starts with settings that differ from every fallback, to tell them apart.
     const QString start = "/dev/start 38400 1234 7 2 Even Hardware";
-    const QByteArray longLine(1 << 20, 'x');
+    // Two of them still make a file that the loader reads: at most 1 MiB.
+    const QByteArray longLine(400 * 1024, 'x');
 
     QTest::newRow("no file") << QByteArray() << start;
     QTest::newRow("empty file") << QByteArray("") << start;
@@ -540,6 +585,181 @@ void TestConfiguration::saveFollowsSymbolicLinks() {
     QCOMPARE(QDir(other.path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
              expected);
+}
+
+void TestConfiguration::linkOfAnotherMemberIsNotFollowed_data() {
+    QTest::addColumn<QString>("target"); // "@" stands for a folder of root's
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("to a file of root") << "@/.profile" << QByteArray("echo root\n");
+    QTest::newRow("to missing folders") << "@/missing/deeper/velanor.ini" << QByteArray();
+    QTest::newRow("to a device") << "/dev/zero" << QByteArray();
+}
+
+// Another member of the folder's group links the file elsewhere: root's save and load refuse it
+// and touch nothing, neither the file it names nor its folders.
+void TestConfiguration::linkOfAnotherMemberIsNotFollowed() {
+    QFETCH(QString, target);
+    QFETCH(QByteArray, before);
+    RequireTwoAccounts();
+    Share(dir_->path());
+    QTemporaryDir root;
+    target.replace("@", root.path());
+    if (!before.isNull()) {
+        Put(target, before);
+        QVERIFY(link(QFile::encodeName(target).constData(),
+                     QFile::encodeName(root.filePath("hard")).constData()) == 0);
+    }
+    const struct stat was = Lstat(target);
+    AsMember([&] { QVERIFY(QFile::link(target, Path())); });
+    const QString settings = Describe(form_->ComPort1->Settings());
+
+    Save();
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    watcher_->boxes.clear();
+    Load();
+    VerifyErrorBox(watcher_->boxes, "Failed to load settings.");
+    QCOMPARE(Describe(form_->ComPort1->Settings()), settings);
+    QCOMPARE(LinkText(Path()), target);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+    if (!before.isNull()) {
+        QCOMPARE(Contents(target), before);
+        QCOMPARE(Lstat(target).st_ino, was.st_ino);
+        QCOMPARE(Lstat(target).st_nlink, nlink_t(2));
+    }
+    QVERIFY(!QFileInfo::exists(root.filePath("missing")));
+}
+
+// A link of the folder's owner, who could replace the file anyway, leads every member's save.
+void TestConfiguration::linkOfTheFolderOwnerIsFollowed() {
+    RequireTwoAccounts();
+    Share(dir_->path());
+    QTemporaryDir other;
+    Share(other.path());
+    const QString target = other.filePath("velanor.ini");
+    QVERIFY(QFile::link(target, Path()));
+    AsMember([&] { Save(); });
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(LinkText(Path()), target);
+    QCOMPARE(Lstat(target).st_uid, MemberUid);
+    QVERIFY2(Contents(target).startsWith("[ComPort1]\r\nPort=COM1\r\n"), Contents(target));
+}
+
+void TestConfiguration::saveCreatesNoFolder() {
+    QTemporaryDir other;
+    QVERIFY(QFile::link(other.filePath("missing/velanor.ini"), Path()));
+    Save();
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    QVERIFY(!QFileInfo::exists(other.filePath("missing")));
+}
+
+void TestConfiguration::onlyARegularFileOfSettingsSizeIsRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("own link to a device") << "device";
+    QTest::newRow("more than 1 MiB") << "large";
+}
+
+// None of these may block the window, fill the memory or be replaced by a save.
+void TestConfiguration::onlyARegularFileOfSettingsSizeIsRead() {
+    QFETCH(QString, kind);
+    const QByteArray path = QFile::encodeName(Path());
+    if (kind == "fifo")
+        QVERIFY(mkfifo(path.constData(), 0666) == 0);
+    if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", Path()));
+    if (kind == "large") {
+        Put(Path(), "[ComPort1]\nParity=Odd\n");
+        QVERIFY(truncate(path.constData(), (1 << 20) + 1) == 0);
+    }
+    const struct stat was = Lstat(Path());
+    const QString settings = Describe(form_->ComPort1->Settings());
+
+    Load();
+    VerifyErrorBox(watcher_->boxes, "Failed to load settings.");
+    QCOMPARE(Describe(form_->ComPort1->Settings()), settings);
+    watcher_->boxes.clear();
+    Save();
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    QCOMPARE(Lstat(Path()).st_ino, was.st_ino);
+    QCOMPARE(Lstat(Path()).st_size, was.st_size);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+void TestConfiguration::membersReplaceEachOthersFile_data() {
+    QTest::addColumn<bool>("savedByRoot");
+    QTest::newRow("file of root's save") << true;
+    QTest::newRow("file of root, not group-writable") << false;
+}
+
+// In the shared folder the folder's rights decide who may save, whoever saved before.
+void TestConfiguration::membersReplaceEachOthersFile() {
+    QFETCH(bool, savedByRoot);
+    RequireTwoAccounts();
+    Share(dir_->path());
+    const mode_t mask = umask(022);
+    if (savedByRoot) {
+        Save();
+        QCOMPARE(Lstat(Path()).st_mode & 0060, mode_t(0060));
+    } else {
+        Put(Path(), "[ComPort1]\r\nPort=COM4\r\n");
+        QVERIFY(chmod(QFile::encodeName(Path()).constData(), 0644) == 0);
+    }
+    form_->ComPort1->SetPort("/dev/ttyUSB1");
+    AsMember([&] { Save(); });
+    umask(mask);
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Lstat(Path()).st_uid, MemberUid);
+    QCOMPARE(Lstat(Path()).st_gid, MemberGid);
+    QCOMPARE(Lstat(Path()).st_mode & 0060, mode_t(0060));
+    QVERIFY(Contents(Path()).startsWith("[ComPort1]\r\nPort=/dev/ttyUSB1\r\n"));
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+// Two programs saving the same file over and over: no save fails, and the file is always whole.
+void TestConfiguration::concurrentSavesNeverFail() {
+    // The settings that config_saver alternates, as files.
+    TComSettings first, second;
+    second.Port = "/dev/ttyUSB0";
+    second.BaudRate = TBaudRate::br9600;
+    second.StopBits = TStopBits::sbTwoStopBits;
+    second.DataBits = TDataBits::dbSeven;
+    second.Parity = TParityBits::prEven;
+    second.FlowControl.SetKind(TFlowControl::fcHardware);
+    QSet<QByteArray> whole;
+    for (const TComSettings &settings : {first, second}) {
+        IniDocument document;
+        for (const auto &[key, value] : ComSettingsEntries(settings))
+            document.SetValue("ComPort1", key, value);
+        whole.insert(document.Serialize());
+    }
+
+    QProcess savers[2];
+    for (QProcess &saver : savers) {
+        saver.setProcessChannelMode(QProcess::ForwardedChannels);
+        saver.start(CONFIG_SAVER, {Path()});
+        QVERIFY(saver.waitForStarted());
+    }
+    QElapsedTimer running;
+    running.start();
+    int reads = 0;
+    while (running.elapsed() < 10000) {
+        const QByteArray bytes = Contents(Path());
+        QVERIFY2(bytes.isEmpty() || whole.contains(bytes), bytes.constData());
+        reads += !bytes.isEmpty();
+        for (QProcess &saver : savers)
+            QCOMPARE(saver.state(), QProcess::Running);
+        QTest::qWait(2);
+    }
+    for (QProcess &saver : savers) {
+        saver.kill();
+        saver.waitForFinished();
+    }
+    QVERIFY(reads > 0);
+    // A saver killed between naming its new file and the rename leaves it; the next save
+    // removes it.
+    Save();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
 }
 
 QTEST_MAIN(TestConfiguration)
