@@ -110,7 +110,15 @@ else
 fi
 
 echo "== Purge"
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor >/dev/null
+# What a member may leave under the names that the purge removes: folders, and a link to a file
+# that must survive.
+echo garde >"$work/cible"
+setpriv --reuid=nobody --regid=nogroup --groups=dialout sh -c \
+    'mkdir -p /var/lib/velanor/velanor.ini/dedans /var/lib/velanor/.velanor.ini.0badf00d &&
+     touch /var/lib/velanor/velanor.ini/dedans/f && ln -s '"$work/cible"' /var/lib/velanor/.velanor.ini.12345678'
+check "apt-get purge malgré les dossiers laissés par un membre de dialout" \
+    env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor
+check "la purge ne suit pas les liens" sh -c "[ \"\$(cat '$work/cible')\" = garde ]"
 left=""
 while IFS= read -r path; do
     [ "$path" = /. ] && continue
@@ -124,6 +132,26 @@ done <"$work/files"
 if [ -z "$left" ]; then pass "rien ne reste du paquet"; else fail "restent :$left"; fi
 check "plus de règle de droits pour /var/lib/velanor" \
     sh -c '! dpkg-statoverride --list /var/lib/velanor'
+
+echo "== Système sans groupe dialout"
+# The package sees a group file without dialout, in a mount namespace of its own.
+grep -v '^dialout:' /etc/group >"$work/group"
+without_dialout() {
+    "${sudo[@]}" unshare -m sh -c 'mount --bind "$1" /etc/group && shift && exec "$@"' \
+        - "$work/group" "$@"
+}
+install_without_dialout() {
+    without_dialout env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" \
+        >"$work/install" 2>&1 || return 1
+    grep -q 'pas de groupe dialout' "$work/install" &&
+        [ "$(dpkg-query -W -f='${db:Status-Abbrev}' velanor)" = 'ii ' ]
+}
+check "le paquet s'installe et le dit" install_without_dialout
+check "sans dialout, /var/lib/velanor reste à root seul" \
+    sh -c "[ \"\$(stat -c '%U:%G %a' /var/lib/velanor)\" = 'root:root 755' ] &&
+           ! dpkg-statoverride --list /var/lib/velanor"
+check "puis se purge" \
+    without_dialout env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq velanor
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
