@@ -7,6 +7,7 @@
 
 #include "ComSettingsIni.h"
 #include "IniDocument.h"
+#include "SaverSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,14 +59,7 @@ int main(int argc, char *argv[]) {
     const QString path = dir.filePath("velanor.ini");
     const QByteArray native = QFile::encodeName(path);
 
-    TComSettings first, second = first;
-    first.Port = "COM1";
-    second.Port = "/dev/ttyUSB0";
-    second.BaudRate = TBaudRate::br9600;
-    second.StopBits = TStopBits::sbTwoStopBits;
-    second.DataBits = TDataBits::dbSeven;
-    second.Parity = TParityBits::prEven;
-    second.FlowControl.SetKind(TFlowControl::fcHardware);
+    const auto [first, second] = SaverSettings();
     // The old file and the new one: the alternating saves turn each into the other.
     const QByteArray firstFile = Saved({}, first);
     const QByteArray secondFile = Saved(firstFile, second);

@@ -5,6 +5,7 @@
 #include "ConfigurationFileOverride.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
+#include "SaverSettings.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "Unit1.h"
@@ -717,16 +718,8 @@ void TestConfiguration::membersReplaceEachOthersFile() {
 
 // Two programs saving the same file over and over: no save fails, and the file is always whole.
 void TestConfiguration::concurrentSavesNeverFail() {
-    // The settings that config_saver alternates, as files.
-    TComSettings first, second;
-    second.Port = "/dev/ttyUSB0";
-    second.BaudRate = TBaudRate::br9600;
-    second.StopBits = TStopBits::sbTwoStopBits;
-    second.DataBits = TDataBits::dbSeven;
-    second.Parity = TParityBits::prEven;
-    second.FlowControl.SetKind(TFlowControl::fcHardware);
     QSet<QByteArray> whole;
-    for (const TComSettings &settings : {first, second}) {
+    for (const TComSettings &settings : SaverSettings()) {
         IniDocument document;
         for (const auto &[key, value] : ComSettingsEntries(settings))
             document.SetValue("ComPort1", key, value);
