@@ -1,3 +1,5 @@
+// Linux: the file read and replaced through the system's own calls.
+
 #include "IniFile.h"
 
 #include "Exception.h"
@@ -185,19 +187,6 @@ IniDocument TIniFile::Read() const {
     }
     close(fd);
     return IniDocument::Parse(bytes);
-}
-
-void TIniFile::WriteStrings(const QByteArray &section, const Entries &entries) {
-    const auto storable = [](const QByteArray &text) {
-        return !text.contains('\n') && !text.contains('\r') && !text.contains('\0');
-    };
-    for (const auto &[key, value] : entries)
-        if (!storable(section) || !storable(key) || !storable(value))
-            throw Exception(QStringLiteral("A line end or a NUL cannot be stored in an INI file"));
-    IniDocument document = Read();
-    for (const auto &[key, value] : entries)
-        document.SetValue(section, key, value);
-    Replace(document.Serialize());
 }
 
 void TIniFile::Replace(const QByteArray &bytes) const {
