@@ -5,6 +5,8 @@
 ; missing (a standard user may not create files at the root of C:) and the Users group may
 ; modify it; the uninstaller leaves it, with the settings saved in it.
 Unicode true
+; 64-bit, like the program: Wine without its 32-bit half runs it too.
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 
