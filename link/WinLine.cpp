@@ -9,6 +9,9 @@ namespace {
 // The line events that the lights follow.
 constexpr DWORD WatchedEvents = EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG | EV_RLSD | EV_RX80FULL;
 
+// How long closing waits for the cancelled event wait to end.
+constexpr DWORD StopWaitMs = 1000;
+
 [[noreturn]] void RaiseLastError(ComError kind) {
     RaiseComError(kind, static_cast<int>(GetLastError()));
 }
@@ -131,7 +134,8 @@ WinLine::WinLine(const QString &path, const TComSettings &settings) {
         io_ = ManualEvent();
         notify_ = ManualEvent();
         stop_ = ManualEvent();
-        if (!io_ || !notify_ || !stop_)
+        waiting_.hEvent = ManualEvent();
+        if (!io_ || !notify_ || !stop_ || !waiting_.hEvent)
             RaiseLastError(ComError::OpenFailed);
         if (!SetupComm(handle_, static_cast<DWORD>(settings.InputBufferSize),
                        static_cast<DWORD>(settings.OutputBufferSize)))
@@ -154,15 +158,15 @@ WinLine::~WinLine() {
 }
 
 void WinLine::Release() {
-    for (HANDLE *event : {&io_, &notify_, &stop_})
-        if (*event) {
-            CloseHandle(*event);
-            *event = nullptr;
-        }
     if (handle_ != INVALID_HANDLE_VALUE) {
         CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
+    for (HANDLE *event : {&io_, &notify_, &stop_, &waiting_.hEvent})
+        if (*event) {
+            CloseHandle(*event);
+            *event = nullptr;
+        }
 }
 
 void WinLine::Watch(LightsChanged changed) {
@@ -270,34 +274,29 @@ void WinLine::Purge() {
 // The event thread: one overlapped WaitCommEvent after the other until told to stop. A failed
 // wait means that the device has gone: that is reported once, and the thread stops watching.
 void WinLine::Run() {
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ManualEvent();
+    OVERLAPPED &overlapped = waiting_;
     const HANDLE waits[2] = {stop_, overlapped.hEvent};
     for (;;) {
         DWORD mask = 0;
         DWORD unused = 0;
         ResetEvent(overlapped.hEvent);
         if (!WaitCommEvent(handle_, &mask, &overlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING) {
-                vanished_ = true;
+            if (GetLastError() != ERROR_IO_PENDING)
                 break;
-            }
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
-                // A new mask ends the wait; cancelling it makes sure.
+                // A new mask ends the wait; cancelling it makes sure. A wait that outlives
+                // both still has its OVERLAPPED, a member, until the device is closed.
                 SetCommMask(handle_, 0);
                 CancelIoEx(handle_, &overlapped);
-                GetOverlappedResult(handle_, &overlapped, &unused, TRUE);
-                CloseHandle(overlapped.hEvent);
+                WaitForSingleObject(overlapped.hEvent, StopWaitMs);
                 return;
             }
-            if (!GetOverlappedResult(handle_, &overlapped, &unused, FALSE)) {
-                vanished_ = true;
+            if (!GetOverlappedResult(handle_, &overlapped, &unused, FALSE))
                 break;
-            }
         }
         Changed(mask);
     }
-    CloseHandle(overlapped.hEvent);
+    vanished_ = true;
     SetEvent(notify_);
 }
 

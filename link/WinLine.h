@@ -46,6 +46,7 @@ private:
     HANDLE io_ = nullptr;     // the window thread's reads and writes end on it
     HANDLE notify_ = nullptr; // manual reset: set by the thread after a light changed
     HANDLE stop_ = nullptr;   // manual reset: tells the thread to end
+    OVERLAPPED waiting_{};    // the thread's WaitCommEvent
     COMMTIMEOUTS timeouts_{};
     LightsChanged changed_;
     std::unique_ptr<QWinEventNotifier> notifier_;

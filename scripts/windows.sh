@@ -68,15 +68,22 @@ fetch_qt_source() {
 build_qt() {
     [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
     local work="$cache_root/work-$(qt_key)"
-    rm -rf "$work" && mkdir -p "$work"
+    mkdir -p "$cache_root"
+    # One build of a given Qt at a time; a build that was stopped goes on where it stood.
+    exec {lock}>"$cache_root/lock-$(qt_key)"
+    flock "$lock"
+    [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
     local started=$SECONDS
-    fetch_qt_source "$work"
-    local source
-    source=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
-    cmake -S "$source" -B "$work/build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        "${qt_options[@]}"
+    if [ ! -f "$work/build/build.ninja" ]; then
+        rm -rf "$work" && mkdir -p "$work"
+        fetch_qt_source "$work"
+        local source
+        source=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
+        cmake -S "$source" -B "$work/build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
+            -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+            "${qt_options[@]}"
+    fi
     cmake --build "$work/build" -j"$(nproc)"
     cmake --install "$work/build"
     rm -rf "$work"

@@ -180,7 +180,7 @@ void TestWine::vanishedBoardIsReported() {
 }
 
 void TestWine::missingPortCarriesTheWindowsError() {
-    form_->ComPort1->SetPort(QStringLiteral("COM9"));
+    form_->ComPort1->SetPort(QStringLiteral("COM99"));
     Click(form_->Button7);
     QCOMPARE(watcher_->boxes.size(), 1);
     QCOMPARE(watcher_->boxes.first().text,
