@@ -109,6 +109,15 @@ run_case flushTakesStaleCharacters --extra=ABCDE
 run_case vanishedBoardIsReported
 run_case missingPortCarriesTheWindowsError
 
+# Pictures at 100 % and at 200 % (Wine's DPI setting), in WINDOWS_BUILD/screenshots.
+to_windows() { echo "Z:${1//\//\\}"; }
+export VELANOR_WINE_HELP=$(to_windows "$win/VELANOR.HLP")
+for dpi in 96 192; do
+    mkdir -p "$win/screenshots/$dpi"
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    VELANOR_WINE_SHOTS=$(to_windows "$win/screenshots/$dpi") run_case screenshots
+done
+
 # 3. Uninstalled: every file gone, the saved configuration kept as it was.
 wine "$installed/uninstall.exe" /S
 wineserver -w

@@ -5,9 +5,12 @@
 #include "Exception.h"
 #include "FormProbe.h"
 #include "Globals.h"
+#include "HelpWindow.h"
 #include "ModalWatcher.h"
+#include "SetupDialog.h"
 #include "TComPort.h"
 #include "Unit1.h"
+#include "Unit2.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -43,6 +46,7 @@ private slots:
     void flushTakesStaleCharacters();
     void vanishedBoardIsReported();
     void missingPortCarriesTheWindowsError();
+    void screenshots();
 
 private:
     void Activate();
@@ -186,6 +190,27 @@ void TestWine::missingPortCarriesTheWindowsError() {
     QCOMPARE(watcher_->boxes.first().text,
              QStringLiteral("Unable to open com port (win error code: 2)."));
     QCOMPARE(form_->Button7->text(), QStringLiteral("Activer"));
+}
+
+// Pictures of the windows as Wine draws them with the fonts of a Windows PC, into the folder
+// that VELANOR_WINE_SHOTS names, for a person to look at.
+void TestWine::screenshots() {
+    const QString folder = qEnvironmentVariable("VELANOR_WINE_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("VELANOR_WINE_SHOTS names no folder");
+    const auto shoot = [&](QWidget &window, const QString &name) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    shoot(*form_, QStringLiteral("main"));
+    TForm2 about(form_.get());
+    shoot(about, QStringLiteral("about"));
+    SetupDialog dialog(form_->ComPort1->Settings(), form_.get());
+    shoot(dialog, QStringLiteral("setup"));
+    HelpWindow help(form_.get());
+    help.Open(qEnvironmentVariable("VELANOR_WINE_HELP"), HelpWindow::Contents);
+    shoot(help, QStringLiteral("help"));
 }
 
 QTEST_MAIN(TestWine)
