@@ -16,10 +16,10 @@
 
 namespace {
 
-// The design's 8-point sans-serif at 96 dpi is 11 pixels high; Liberation Sans keeps the
-// metrics of the classic sans-serif, so the captions fit the design's sizes.
+// The design's 8-point sans-serif at 96 dpi is 11 pixels high; the build's sans-serif (Arial
+// on Windows, Liberation Sans, which has its metrics, elsewhere) fits the design's sizes.
 QFont DesignFont() {
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(QStringLiteral(VELANOR_SANS_FONT));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;

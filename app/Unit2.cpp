@@ -11,9 +11,9 @@ TForm2 *Form2 = nullptr;
 
 namespace {
 
-// The design's Times New Roman: Liberation Serif has its metrics.
+// The design's Times New Roman, or Liberation Serif, which has its metrics.
 QFont SerifFont(int pixels, bool bold) {
-    QFont font(QStringLiteral("Liberation Serif"));
+    QFont font(QStringLiteral(VELANOR_SERIF_FONT));
     font.setStyleHint(QFont::Serif);
     font.setPixelSize(pixels);
     font.setBold(bold);
@@ -42,7 +42,7 @@ QString TeachersLine() {
 TForm2::TForm2(TForm1 *owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("A propos"));
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(QStringLiteral(VELANOR_SANS_FONT));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);

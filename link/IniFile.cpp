@@ -1,3 +1,6 @@
+// Linux: the file read and replaced through the system's own calls, in a folder that other
+// accounts may share.
+
 #include "IniFile.h"
 
 #include "Exception.h"
@@ -300,13 +303,7 @@ IniDocument TIniFile::Read() const {
     return place.exists ? IniDocument::Parse(Contents(place, path_)) : IniDocument();
 }
 
-void TIniFile::WriteStrings(const QByteArray &section, const Entries &entries) {
-    const auto storable = [](const QByteArray &text) {
-        return !text.contains('\n') && !text.contains('\r') && !text.contains('\0');
-    };
-    for (const auto &[key, value] : entries)
-        if (!storable(section) || !storable(key) || !storable(value))
-            throw Exception(QStringLiteral("A line end or a NUL cannot be stored in an INI file"));
+void TIniFile::Update(const std::function<void(IniDocument &)> &edit) {
     Place place = Locate(path_);
     if (!place.folder)
         Fail(QStringLiteral("No folder for"), path_, ENOENT);
@@ -321,7 +318,6 @@ void TIniFile::WriteStrings(const QByteArray &section, const Entries &entries) {
         RemoveStrays(place);
     IniDocument document =
         place.exists ? IniDocument::Parse(Contents(place, path_)) : IniDocument();
-    for (const auto &[key, value] : entries)
-        document.SetValue(section, key, value);
+    edit(document);
     Replace(place, document.Serialize(), path_);
 }

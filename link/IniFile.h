@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <utility>
 
 // An INI file on disk, which may sit in a folder that other accounts can write. A write sets all
@@ -36,5 +37,8 @@ public:
     void WriteStrings(const QByteArray &section, const Entries &entries);
 
 private:
+    // Reads the file, lets `edit` change the document and replaces the file with the result;
+    // each system has its own.
+    void Update(const std::function<void(IniDocument &)> &edit);
     QString path_;
 };

@@ -1,21 +1,14 @@
 #include "SetupDialog.h"
 
+#include "SystemPorts.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 
 namespace {
-
-QStringList SystemPortNames() {
-    QStringList names;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        names << info.portName();
-    names.sort();
-    return names;
-}
 
 enum Row { PortRow, BaudRow, DataBitsRow, StopBitsRow, ParityRow, FlowRow };
 

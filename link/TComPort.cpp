@@ -1,21 +1,10 @@
 #include "TComPort.h"
 
 #include "Exception.h"
-#include "LineWatcher.h"
+#include "SerialLine.h"
 #include "SetupDialog.h"
-#include "TermiosLine.h"
 
-#include <QSocketNotifier>
-#include <cerrno>
-#include <cstdint>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-TComPort::TComPort(QObject *parent)
-    : QObject(parent), notifyFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    notifier_ = new QSocketNotifier(notifyFd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TComPort::WatcherNotified);
-}
+TComPort::TComPort(QObject *parent) : QObject(parent) {}
 
 TComPort::~TComPort() {
     try {
@@ -23,8 +12,6 @@ TComPort::~TComPort() {
     } catch (const Exception &) {
         // Nothing is left to report to at exit; the device is released all the same.
     }
-    delete notifier_;
-    close(notifyFd_);
 }
 
 bool TComPort::Connected() const {
@@ -34,18 +21,14 @@ bool TComPort::Connected() const {
 void TComPort::Open() {
     if (Connected())
         return;
-    // Both or neither: a watcher that fails to start releases the device it was to watch.
-    auto line = std::make_unique<TermiosLine>(TermiosLine::DevicePath(settings_.Port), settings_);
-    watcher_ = std::make_unique<LineWatcher>(*line, notifyFd_);
-    line_ = std::move(line);
+    line_ = SerialLine::Open(settings_.Port, settings_, [this] { emit SignalsChanged(); });
     emit SignalsChanged();
 }
 
 void TComPort::Close() {
     if (!Connected())
         return;
-    watcher_.reset();
-    std::unique_ptr<TermiosLine> line = std::move(line_);
+    std::unique_ptr<SerialLine> line = std::move(line_);
     emit SignalsChanged();
     line->Purge(); // raises only after the device is marked closed; it is released below
 }
@@ -94,30 +77,22 @@ void TComPort::ApplySettings() {
 
 int TComPort::WriteStr(const QByteArray &text) {
     if (!Connected())
-        RaiseComError(ComError::WriteFailed, EBADF);
+        RaiseComError(ComError::WriteFailed, SerialLine::NotOpenError());
     if (text.isEmpty())
         return 0;
-    watcher_->WriteStarted();
-    emit SignalsChanged();
-    const int written =
-        line_->Write(text, settings_.Timeouts, notifyFd_, [this] { WatcherNotified(); });
-    if (watcher_->WriteFinished())
-        emit SignalsChanged();
-    return written;
+    return line_->Write(text, settings_.Timeouts);
 }
 
 int TComPort::ReadStr(QByteArray &text, int count) {
     if (!Connected())
-        RaiseComError(ComError::ReadFailed, EBADF);
-    text = line_->Read(count, settings_.Timeouts, notifyFd_, [this] { WatcherNotified(); });
-    if (watcher_->ReadFinished())
-        emit SignalsChanged();
+        RaiseComError(ComError::ReadFailed, SerialLine::NotOpenError());
+    text = line_->Read(count, settings_.Timeouts);
     return static_cast<int>(text.size());
 }
 
 int TComPort::InputCount() {
     if (!Connected())
-        RaiseComError(ComError::ClearCommError, EBADF);
+        RaiseComError(ComError::ClearCommError, SerialLine::NotOpenError());
     return line_->InputCount();
 }
 
@@ -135,15 +110,9 @@ bool TComPort::Signal(TComSignal signal) const {
     case TComSignal::lsConn:
         return Connected();
     case TComSignal::lsRx:
-        return watcher_ && watcher_->Rx();
+        return line_ && line_->Rx();
     case TComSignal::lsTx:
-        return watcher_ && watcher_->Tx();
+        return line_ && line_->Tx();
     }
     return false;
-}
-
-void TComPort::WatcherNotified() {
-    std::uint64_t value = 0;
-    [[maybe_unused]] const ssize_t n = read(notifyFd_, &value, sizeof value);
-    emit SignalsChanged();
 }

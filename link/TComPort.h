@@ -7,10 +7,8 @@
 #include <QString>
 #include <memory>
 
-class QSocketNotifier;
 class QWidget;
-class TermiosLine;
-class LineWatcher;
+class SerialLine;
 
 enum class TComSignal { lsConn, lsRx, lsTx };
 
@@ -68,12 +66,8 @@ signals:
 
 private:
     void ApplySettings();
-    void WatcherNotified();
-    std::unique_ptr<TermiosLine> line_;
-    std::unique_ptr<LineWatcher> watcher_;
-    QSocketNotifier *notifier_ = nullptr;
+    std::unique_ptr<SerialLine> line_;
     TComSettings settings_;
-    int notifyFd_ = -1;
     int updateCount_ = 0;
     bool pendingApply_ = false;
 };

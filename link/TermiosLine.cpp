@@ -2,13 +2,17 @@
 
 #include "ArbitraryBaud.h"
 #include "Exception.h"
+#include "LineWatcher.h"
 
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -115,6 +119,17 @@ short WaitFor(int fd, short events, int ms, int wakeFd, const TermiosLine::WakeH
 
 } // namespace
 
+std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TComSettings &settings,
+                                             LightsChanged changed) {
+    auto line = std::make_unique<TermiosLine>(TermiosLine::DevicePath(portName), settings);
+    line->Watch(std::move(changed));
+    return line;
+}
+
+int SerialLine::NotOpenError() {
+    return EBADF;
+}
+
 TermiosLine::TermiosLine(const QString &path, const TComSettings &settings) {
     OpenExclusive(path);
     try {
@@ -126,7 +141,52 @@ TermiosLine::TermiosLine(const QString &path, const TComSettings &settings) {
 }
 
 TermiosLine::~TermiosLine() {
+    watcher_.reset();
+    notifier_.reset();
+    if (notifyFd_ >= 0)
+        close(notifyFd_);
     Release();
+}
+
+void TermiosLine::Watch(LightsChanged changed) {
+    changed_ = std::move(changed);
+    notifyFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (notifyFd_ < 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    watcher_ = std::make_unique<LineWatcher>(*this, notifyFd_);
+    notifier_ = std::make_unique<QSocketNotifier>(notifyFd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Notified(); });
+}
+
+void TermiosLine::Notified() {
+    std::uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = read(notifyFd_, &value, sizeof value);
+    if (changed_)
+        changed_();
+}
+
+bool TermiosLine::Rx() const {
+    return watcher_ && watcher_->Rx();
+}
+
+bool TermiosLine::Tx() const {
+    return watcher_ && watcher_->Tx();
+}
+
+int TermiosLine::Write(const QByteArray &data, const TComTimeouts &timeouts) {
+    watcher_->WriteStarted();
+    changed_();
+    const int written = Write(data, timeouts, notifyFd_, [this] { Notified(); });
+    if (watcher_->WriteFinished())
+        changed_();
+    return written;
+}
+
+QByteArray TermiosLine::Read(int count, const TComTimeouts &timeouts) {
+    QByteArray text = Read(count, timeouts, notifyFd_, [this] { Notified(); });
+    if (watcher_->ReadFinished())
+        changed_();
+    return text;
 }
 
 void TermiosLine::OpenExclusive(const QString &path) {

@@ -1,36 +1,45 @@
 #pragma once
 
-#include "ComSettings.h"
+#include "SerialLine.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
-// One open serial device in raw mode, driven with poll(): the system half of the serial layer.
-// Every failure is raised as the serial layer's error with the system's error number.
-class TermiosLine {
+class LineWatcher;
+class QSocketNotifier;
+
+// The serial line of Linux: one open terminal device in raw mode, driven with poll(), its
+// lights kept by a LineWatcher that reports through an eventfd.
+class TermiosLine : public SerialLine {
 public:
     // Called while a read or write waits, whenever `wakeFd` becomes readable.
     using WakeHandler = std::function<void()>;
 
-    // Opens `path` for exclusive use and applies `settings`; raises on failure.
+    // Opens `path` for exclusive use and applies `settings`; raises on failure. The lights
+    // are kept only once Watch() has started their thread.
     TermiosLine(const QString &path, const TComSettings &settings);
-    ~TermiosLine(); // releases the device; never raises
-    TermiosLine(const TermiosLine &) = delete;
-    TermiosLine &operator=(const TermiosLine &) = delete;
+    ~TermiosLine() override; // stops watching and releases the device; never raises
+
+    void Watch(LightsChanged changed);
 
     int Fd() const { return fd_; }
-    void Apply(const TComSettings &settings);
+    void Apply(const TComSettings &settings) override;
+    int Write(const QByteArray &data, const TComTimeouts &timeouts) override;
+    QByteArray Read(int count, const TComTimeouts &timeouts) override;
+    int InputCount() const override;
+    void Purge() override;
+    bool Rx() const override;
+    bool Tx() const override;
 
     // Writes all of `data` unless the write time-out ends first; returns the count written.
     int Write(const QByteArray &data, const TComTimeouts &timeouts, int wakeFd,
               const WakeHandler &onWake);
     // Reads up to `count` characters within the read time-outs; a time-out is a short read.
     QByteArray Read(int count, const TComTimeouts &timeouts, int wakeFd, const WakeHandler &onWake);
-    int InputCount() const;
     int OutputCount() const;
-    void Purge(); // discards both buffers; a vanished device has nothing left to discard
 
     // The error number that ends a read whose last attempt gave `result` (with `error` when
     // negative) after a wait that reported `revents` for the line; 0 while it may wait on.
@@ -54,5 +63,10 @@ public:
 private:
     void OpenExclusive(const QString &path);
     void Release();
+    void Notified();
     int fd_ = -1;
+    int notifyFd_ = -1;
+    LightsChanged changed_;
+    std::unique_ptr<LineWatcher> watcher_;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -92,7 +92,7 @@ void TestAboutAndHelp::aboutBoxDesign() {
     QCOMPARE(about_->windowTitle(), QString("A propos"));
     QCOMPARE(about_->Label1->text(), form_->windowTitle());
     const QFontInfo title(about_->Label1->font());
-    QCOMPARE(title.family(), QString("Liberation Serif"));
+    QCOMPARE(title.family(), QStringLiteral(VELANOR_SERIF_FONT));
     QVERIFY(title.bold());
     QCOMPARE(title.pixelSize(), 24);
     QCOMPARE(QFontInfo(about_->Label3->font()).pixelSize(), 16);

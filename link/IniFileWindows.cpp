@@ -1,0 +1,105 @@
+// Windows: the file read with Qt and replaced in one step by the system's ReplaceFileW, which
+// keeps the old file's permissions (the setup program lets the Users group modify it), or by
+// MoveFileExW when there is no old file yet.
+
+#include "IniFile.h"
+
+#include "Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+[[noreturn]] void Fail(const QString &what, const QString &path, DWORD error) {
+    throw Exception(
+        QStringLiteral("%1 %2: %3")
+            .arg(what, QDir::toNativeSeparators(path), qt_error_string(static_cast<int>(error))));
+}
+
+const wchar_t *Native(const QString &path) {
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+
+// A file created beside the target, removed again unless it took the target's place.
+class SiblingFile {
+public:
+    explicit SiblingFile(const QFileInfo &target) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file_.setFileName(target.absolutePath() + QStringLiteral("/") + target.fileName() +
+                              QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                        16, QLatin1Char('0')));
+            if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return;
+        }
+        Fail(QStringLiteral("Cannot create a file beside"), target.filePath(), GetLastError());
+    }
+    ~SiblingFile() {
+        file_.close();
+        if (!placed_)
+            DeleteFileW(Native(QDir::toNativeSeparators(file_.fileName())));
+    }
+    SiblingFile(const SiblingFile &) = delete;
+    SiblingFile &operator=(const SiblingFile &) = delete;
+
+    // Writes `bytes` and flushes them to the disk.
+    bool Write(const QByteArray &bytes) {
+        if (file_.write(bytes) != bytes.size() || !file_.flush())
+            return false;
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.handle()));
+        const bool flushed = FlushFileBuffers(handle);
+        file_.close();
+        return flushed;
+    }
+    bool Replace(const QString &target, bool exists) {
+        const QString self = QDir::toNativeSeparators(file_.fileName());
+        const QString native = QDir::toNativeSeparators(target);
+        placed_ = exists ? ReplaceFileW(Native(native), Native(self), nullptr,
+                                        REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
+                         : MoveFileExW(Native(self), Native(native),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return placed_;
+    }
+
+private:
+    QFile file_;
+    bool placed_ = false;
+};
+
+void Replace(const QString &path, const QByteArray &bytes) {
+    const QFileInfo info(path);
+    const DWORD attributes = GetFileAttributesW(Native(QDir::toNativeSeparators(path)));
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Fail(QStringLiteral("Not a regular file:"), path, ERROR_DIRECTORY);
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        Fail(QStringLiteral("Read-only file"), path, ERROR_ACCESS_DENIED);
+    SiblingFile sibling(info);
+    if (!sibling.Write(bytes))
+        Fail(QStringLiteral("Cannot write beside"), path, GetLastError());
+    if (!sibling.Replace(info.absoluteFilePath(), exists))
+        Fail(QStringLiteral("Cannot replace"), path, GetLastError());
+}
+
+} // namespace
+
+IniDocument TIniFile::Read() const {
+    QFile file(path_);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Cannot open"), path_, GetLastError());
+    if (file.size() > MaxBytes)
+        Fail(QStringLiteral("Too large for a settings file:"), path_, ERROR_FILE_TOO_LARGE);
+    return IniDocument::Parse(file.read(MaxBytes + 1));
+}
+
+void TIniFile::Update(const std::function<void(IniDocument &)> &edit) {
+    IniDocument document = Read();
+    edit(document);
+    Replace(path_, document.Serialize());
+}

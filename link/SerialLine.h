@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ComSettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// One open serial port: the system's half of the serial layer, the device with its settings,
+// reads and writes within the time-outs, and the receive and transmit lights, kept by a thread
+// of its own. Each system has one, chosen when the program is built (TermiosLine on Linux,
+// WinLine on Windows); nothing above it knows which. Every call is made on the window's thread;
+// every failure is raised as the serial layer's error with the system's error number.
+class SerialLine {
+public:
+    // Called on the window's thread when a light may have changed, also while a read or a
+    // write blocks that thread, so that the lights can repaint at once.
+    using LightsChanged = std::function<void()>;
+
+    // Opens the port named `portName` for exclusive use, applies `settings` and starts
+    // watching the line for the lights. Raises on failure, with nothing left open.
+    static std::unique_ptr<SerialLine> Open(const QString &portName, const TComSettings &settings,
+                                            LightsChanged changed);
+
+    // The system's error number for a call on a port that is not open (an invalid handle).
+    static int NotOpenError();
+
+    virtual ~SerialLine() = default; // stops watching and releases the device; never raises
+    SerialLine(const SerialLine &) = delete;
+    SerialLine &operator=(const SerialLine &) = delete;
+
+    virtual void Apply(const TComSettings &settings) = 0;
+    // Writes all of `data` unless the write time-out ends first; returns the count written.
+    // The transmit light is lit while it goes out.
+    virtual int Write(const QByteArray &data, const TComTimeouts &timeouts) = 0;
+    // Reads up to `count` characters within the read time-outs; a time-out is a short read.
+    virtual QByteArray Read(int count, const TComTimeouts &timeouts) = 0;
+    virtual int InputCount() const = 0;
+    virtual void Purge() = 0; // discards both buffers; a vanished device has nothing to discard
+
+    virtual bool Rx() const = 0;
+    virtual bool Tx() const = 0;
+
+protected:
+    SerialLine() = default;
+};

@@ -1,0 +1,319 @@
+#include "WinLine.h"
+
+#include "Exception.h"
+
+#include <QWinEventNotifier>
+
+namespace {
+
+// The line events that the lights follow.
+constexpr DWORD WatchedEvents = EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG | EV_RLSD | EV_RX80FULL;
+
+// How long closing waits for the cancelled event wait to end.
+constexpr DWORD StopWaitMs = 1000;
+
+[[noreturn]] void RaiseLastError(ComError kind) {
+    RaiseComError(kind, static_cast<int>(GetLastError()));
+}
+
+BYTE ByteSize(TDataBits bits) {
+    switch (bits) {
+    case TDataBits::dbFive:
+        return 5;
+    case TDataBits::dbSix:
+        return 6;
+    case TDataBits::dbSeven:
+        return 7;
+    case TDataBits::dbEight:
+        break;
+    }
+    return 8;
+}
+
+BYTE ParityOf(TParityBits parity) {
+    switch (parity) {
+    case TParityBits::prNone:
+        break;
+    case TParityBits::prOdd:
+        return ODDPARITY;
+    case TParityBits::prEven:
+        return EVENPARITY;
+    case TParityBits::prMark:
+        return MARKPARITY;
+    case TParityBits::prSpace:
+        return SPACEPARITY;
+    }
+    return NOPARITY;
+}
+
+BYTE StopBitsOf(TStopBits bits) {
+    switch (bits) {
+    case TStopBits::sbOneStopBit:
+        break;
+    case TStopBits::sbOne5StopBits:
+        return ONE5STOPBITS;
+    case TStopBits::sbTwoStopBits:
+        return TWOSTOPBITS;
+    }
+    return ONESTOPBIT;
+}
+
+void FillDcb(DCB &dcb, const TComSettings &s) {
+    dcb.BaudRate = static_cast<DWORD>(s.EffectiveBaudRate());
+    dcb.fBinary = TRUE;
+    dcb.fParity = TRUE; // checked; a faulty byte is kept as it came (no error character)
+    dcb.fOutxCtsFlow = s.FlowControl.OutCTSFlow;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = FALSE;
+    dcb.fOutX = s.FlowControl.XonXoffOut;
+    dcb.fInX = s.FlowControl.XonXoffIn;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl =
+        s.FlowControl.ControlRTSHandshake ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
+    dcb.fAbortOnError = FALSE;
+    dcb.XonLim = static_cast<WORD>(s.InputBufferSize / 4);
+    dcb.XoffLim = static_cast<WORD>(s.InputBufferSize / 4);
+    dcb.ByteSize = ByteSize(s.DataBits);
+    dcb.Parity = ParityOf(s.Parity);
+    dcb.StopBits = StopBitsOf(s.StopBits);
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    dcb.EvtChar = 0;
+}
+
+COMMTIMEOUTS CommTimeouts(const TComTimeouts &t) {
+    COMMTIMEOUTS c{};
+    c.ReadIntervalTimeout = static_cast<DWORD>(t.ReadInterval);
+    c.ReadTotalTimeoutMultiplier = static_cast<DWORD>(t.ReadTotalMultiplier);
+    c.ReadTotalTimeoutConstant = static_cast<DWORD>(t.ReadTotalConstant);
+    c.WriteTotalTimeoutMultiplier = static_cast<DWORD>(t.WriteTotalMultiplier);
+    c.WriteTotalTimeoutConstant = static_cast<DWORD>(t.WriteTotalConstant);
+    return c;
+}
+
+bool operator==(const COMMTIMEOUTS &a, const COMMTIMEOUTS &b) {
+    return a.ReadIntervalTimeout == b.ReadIntervalTimeout &&
+           a.ReadTotalTimeoutMultiplier == b.ReadTotalTimeoutMultiplier &&
+           a.ReadTotalTimeoutConstant == b.ReadTotalTimeoutConstant &&
+           a.WriteTotalTimeoutMultiplier == b.WriteTotalTimeoutMultiplier &&
+           a.WriteTotalTimeoutConstant == b.WriteTotalTimeoutConstant;
+}
+
+HANDLE ManualEvent() {
+    return CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+} // namespace
+
+int SerialLine::NotOpenError() {
+    return ERROR_INVALID_HANDLE;
+}
+
+std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TComSettings &settings,
+                                             LightsChanged changed) {
+    auto line = std::make_unique<WinLine>(WinLine::DevicePath(portName), settings);
+    line->Watch(std::move(changed));
+    return line;
+}
+
+QString WinLine::DevicePath(const QString &portName) {
+    static const QString prefix = QStringLiteral("\\\\.\\");
+    return portName.startsWith(prefix) ? portName : prefix + portName;
+}
+
+WinLine::WinLine(const QString &path, const TComSettings &settings) {
+    handle_ =
+        CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
+                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE)
+        RaiseLastError(ComError::OpenFailed);
+    try {
+        io_ = ManualEvent();
+        notify_ = ManualEvent();
+        stop_ = ManualEvent();
+        waiting_.hEvent = ManualEvent();
+        if (!io_ || !notify_ || !stop_ || !waiting_.hEvent)
+            RaiseLastError(ComError::OpenFailed);
+        if (!SetupComm(handle_, static_cast<DWORD>(settings.InputBufferSize),
+                       static_cast<DWORD>(settings.OutputBufferSize)))
+            RaiseLastError(ComError::SetupComm);
+        Apply(settings);
+        UseTimeouts(settings.Timeouts);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+WinLine::~WinLine() {
+    if (thread_.joinable()) {
+        SetEvent(stop_);
+        thread_.join();
+    }
+    notifier_.reset();
+    Release();
+}
+
+void WinLine::Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    for (HANDLE *event : {&io_, &notify_, &stop_, &waiting_.hEvent})
+        if (*event) {
+            CloseHandle(*event);
+            *event = nullptr;
+        }
+}
+
+void WinLine::Watch(LightsChanged changed) {
+    changed_ = std::move(changed);
+    if (!SetCommMask(handle_, WatchedEvents))
+        RaiseLastError(ComError::OpenFailed);
+    notifier_ = std::make_unique<QWinEventNotifier>(notify_);
+    QObject::connect(notifier_.get(), &QWinEventNotifier::activated, [this] { PassOn(); });
+    thread_ = std::thread([this] { Run(); });
+}
+
+void WinLine::Apply(const TComSettings &settings) {
+    // SetCommState refuses these frames itself; Wine's does not, and the program must not differ.
+    if (!FrameIsValid(settings.DataBits, settings.StopBits))
+        RaiseComError(ComError::SetCommState, InvalidFrameError);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb))
+        RaiseLastError(ComError::SetCommState);
+    FillDcb(dcb, settings);
+    if (!SetCommState(handle_, &dcb))
+        RaiseLastError(ComError::SetCommState);
+}
+
+void WinLine::UseTimeouts(const TComTimeouts &timeouts) {
+    COMMTIMEOUTS wanted = CommTimeouts(timeouts);
+    if (wanted == timeouts_)
+        return;
+    if (!SetCommTimeouts(handle_, &wanted))
+        RaiseLastError(ComError::SetCommTimeouts);
+    timeouts_ = wanted;
+}
+
+// Waits on the window's thread for an overlapped call to end, passing on the lights' changes
+// meanwhile. False, with the call's error as the last error, when it failed.
+bool WinLine::Finish(BOOL started, OVERLAPPED &overlapped, DWORD &count) {
+    if (!started && GetLastError() != ERROR_IO_PENDING)
+        return false;
+    const HANDLE waits[2] = {overlapped.hEvent, notify_};
+    while (!started && WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+        PassOn();
+    return GetOverlappedResult(handle_, &overlapped, &count, TRUE);
+}
+
+void WinLine::PassOn() {
+    ResetEvent(notify_);
+    if (changed_)
+        changed_();
+}
+
+int WinLine::Write(const QByteArray &data, const TComTimeouts &timeouts) {
+    UseTimeouts(timeouts);
+    tx_ = true;
+    changed_();
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = io_;
+    DWORD written = 0;
+    const BOOL started =
+        WriteFile(handle_, data.constData(), static_cast<DWORD>(data.size()), nullptr, &overlapped);
+    if (!Finish(started, overlapped, written))
+        RaiseLastError(ComError::WriteFailed);
+    // Already gone out: the thread's "transmit buffer empty" may have come before the light.
+    if ((vanished_ || OutputCount() == 0) && tx_.exchange(false))
+        changed_();
+    return static_cast<int>(written);
+}
+
+QByteArray WinLine::Read(int count, const TComTimeouts &timeouts) {
+    if (count <= 0)
+        return {};
+    UseTimeouts(timeouts);
+    QByteArray text(count, '\0');
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = io_;
+    DWORD got = 0;
+    if (!Finish(ReadFile(handle_, text.data(), static_cast<DWORD>(count), nullptr, &overlapped),
+                overlapped, got))
+        RaiseLastError(ComError::ReadFailed);
+    text.truncate(static_cast<qsizetype>(got));
+    std::lock_guard lock(mutex_);
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (ClearCommError(handle_, &errors, &status) && status.cbInQue == 0 && rx_.exchange(false))
+        changed_();
+    return text;
+}
+
+int WinLine::InputCount() const {
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (!ClearCommError(handle_, &errors, &status))
+        RaiseLastError(ComError::ClearCommError);
+    return static_cast<int>(status.cbInQue);
+}
+
+int WinLine::OutputCount() const {
+    COMSTAT status{};
+    DWORD errors = 0;
+    return ClearCommError(handle_, &errors, &status) ? static_cast<int>(status.cbOutQue) : 0;
+}
+
+void WinLine::Purge() {
+    if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) &&
+        !vanished_)
+        RaiseLastError(ComError::PurgeFailed);
+}
+
+// The event thread: one overlapped WaitCommEvent after the other until told to stop. A failed
+// wait means that the device has gone: that is reported once, and the thread stops watching.
+void WinLine::Run() {
+    OVERLAPPED &overlapped = waiting_;
+    const HANDLE waits[2] = {stop_, overlapped.hEvent};
+    for (;;) {
+        DWORD mask = 0;
+        DWORD unused = 0;
+        ResetEvent(overlapped.hEvent);
+        if (!WaitCommEvent(handle_, &mask, &overlapped)) {
+            if (GetLastError() != ERROR_IO_PENDING)
+                break;
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+                // A new mask ends the wait; cancelling it makes sure. A wait that outlives
+                // both still has its OVERLAPPED, a member, until the device is closed.
+                SetCommMask(handle_, 0);
+                CancelIoEx(handle_, &overlapped);
+                WaitForSingleObject(overlapped.hEvent, StopWaitMs);
+                return;
+            }
+            if (!GetOverlappedResult(handle_, &overlapped, &unused, FALSE))
+                break;
+        }
+        Changed(mask);
+    }
+    vanished_ = true;
+    SetEvent(notify_);
+}
+
+void WinLine::Changed(unsigned mask) {
+    bool lit = false;
+    if (mask & (EV_RXCHAR | EV_RXFLAG | EV_RX80FULL)) {
+        std::lock_guard lock(mutex_);
+        COMSTAT status{};
+        DWORD errors = 0;
+        if (ClearCommError(handle_, &errors, &status) && status.cbInQue > 0)
+            lit = !rx_.exchange(true);
+    }
+    if ((mask & EV_TXEMPTY) && tx_.exchange(false))
+        lit = true;
+    if (lit)
+        SetEvent(notify_);
+}

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds Velanor for Windows from this tree: a static Qt for Windows, built once from Debian's own
+# qt6-base source into a cache outside the tree; then velanor.exe (one statically linked program)
+# and its setup program velanor-1.0-setup.exe, in build-win/.
+#   scripts/windows.sh          everything
+#   scripts/windows.sh qt       only the static Qt (into the cache)
+# The cache is $VELANOR_QT_WIN_CACHE, or ~/.cache/velanor/qt-win; one folder per set of inputs
+# (the source's version, the options, the toolchain file, the compiler), reused while they hold.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/deps.sh"
+
+VELANOR_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix ninja-build dpkg-dev
+    wine wine64 nsis
+)
+velanor_install_missing "${VELANOR_WINDOWS_PACKAGES[@]}"
+
+toolchain="$root/cmake/velanor-win64-toolchain.cmake"
+build="${VELANOR_WIN_BUILD:-$root/build-win}"
+
+# What Velanor uses of Qt, and nothing more: Core, Gui, Widgets, Test and the Windows platform.
+# Debian's source has no tablet library; without OpenGL there is no dynamic GL either.
+qt_options=(
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_openssl=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_direct2d=OFF
+)
+
+# Same Qt version as the host's tools (moc, rcc, uic run from /usr).
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+
+qt_key() {
+    {
+        echo "$qt_version"
+        printf '%s\n' "${qt_options[@]}"
+        cat "$toolchain"
+        x86_64-w64-mingw32-g++-posix --version | head -1
+    } | sha256sum | cut -c1-16
+}
+cache_root="${VELANOR_QT_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velanor/qt-win}"
+qt_prefix="$cache_root/$(qt_key)"
+
+# Debian's qt6-base source, of the host's version, through a private sources list: the
+# system's own lists stay as they are.
+fetch_qt_source() {
+    local work=$1 apt_dir="$1/apt"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts"
+    local list
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        list="$apt_dir/velanor-src.sources"
+        sed -n 's/^Types: deb$/Types: deb-src/;/^Types:\|^URIs:\|^Suites:\|^Components:\|^Signed-By:\|^$/p' \
+            /etc/apt/sources.list.d/debian.sources >"$list"
+    else
+        list="$apt_dir/velanor-src.list"
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$list"
+    fi
+    local apt_options=(-o "Dir::Etc::sourcelist=$list"
+        -o "Dir::Etc::sourceparts=$apt_dir/parts" -o "Dir::State::Lists=$apt_dir/lists"
+        -o APT::Sandbox::User=root)
+    apt-get "${apt_options[@]}" update -qq
+    (cd "$work" && apt-get "${apt_options[@]}" source -qq --only-source "qt6-base=$qt_version")
+}
+
+build_qt() {
+    [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
+    local work="$cache_root/work-$(qt_key)"
+    mkdir -p "$cache_root"
+    # One build of a given Qt at a time; a build that was stopped goes on where it stood.
+    exec {lock}>"$cache_root/lock-$(qt_key)"
+    flock "$lock"
+    [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
+    local started=$SECONDS
+    if [ ! -f "$work/build/build.ninja" ]; then
+        rm -rf "$work" && mkdir -p "$work"
+        fetch_qt_source "$work"
+        local source
+        source=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
+        cmake -S "$source" -B "$work/build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
+            -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+            "${qt_options[@]}"
+    fi
+    cmake --build "$work/build" -j"$(nproc)"
+    cmake --install "$work/build"
+    rm -rf "$work"
+    echo "Qt pour Windows construit en $((SECONDS - started)) s : $qt_prefix"
+}
+
+build_qt
+[ "${1:-}" = qt ] && exit 0
+
+# velanor.exe, configured with the wrapper that this Qt installs (it finds Qt inside the cache
+# and chains to our toolchain file).
+started=$SECONDS
+"$qt_prefix/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
+cmake --build "$build" -j"$(nproc)"
+x86_64-w64-mingw32-strip "$build/velanor.exe"
+echo "velanor.exe construit en $((SECONDS - started)) s"
+
+# Only Windows' own DLLs: nothing from mingw's runtime, nothing from Qt.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/velanor.exe" | sed -n 's/^\tDLL Name: //p')
+for dll in $imports; do
+    case "${dll,,}" in
+    libgcc* | libstdc* | libwinpthread* | qt6* | lib*)
+        echo "velanor.exe a besoin de $dll" >&2
+        exit 1
+        ;;
+    esac
+done
+
+# The setup program, beside the program.
+version=$(sed -n 's/^project(velanor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+makensis -V2 -DVERSION="$version" -DBUILD="$build" -DROOT="$root" \
+    -DOUTFILE="$build/velanor-$version-setup.exe" "$root/packaging/windows/velanor.nsi"
+echo "Programme d'installation : $build/velanor-$version-setup.exe"

@@ -1,0 +1,217 @@
+// The Windows program's serial exchanges, run under Wine against velanor-board: the port is
+// a link in the Wine prefix's dosdevices to the board's pseudo-terminal. tests/wine/run.sh
+// starts the board with the faults that each function needs and runs one function at a time.
+
+#include "Exception.h"
+#include "FormProbe.h"
+#include "Globals.h"
+#include "HelpWindow.h"
+#include "ModalWatcher.h"
+#include "SetupDialog.h"
+#include "TComPort.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString Success = QStringLiteral("Transmission effectuée.");
+
+QString Port() {
+    return qEnvironmentVariable("VELANOR_WINE_PORT", QStringLiteral("COM5"));
+}
+
+void Click(QPushButton *button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestWine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void echoThroughTheSetupDialog();
+    void pressureByteForByte();
+    void silentBoardTimesOut();
+    void wrongEchoFails();
+    void flushTakesStaleCharacters();
+    void vanishedBoardIsReported();
+    void missingPortCarriesTheWindowsError();
+    void screenshots();
+
+private:
+    void Activate();
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ModalWatcher> watcher_;
+};
+
+void TestWine::init() {
+    BoardReady = 1;
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    watcher_ = std::make_unique<ModalWatcher>();
+}
+
+void TestWine::cleanup() {
+    watcher_.reset();
+    form_.reset();
+}
+
+void TestWine::Activate() {
+    form_->ComPort1->SetPort(Port());
+    Click(form_->Button7);
+    QCOMPARE(form_->Label10->text(), QStringLiteral("Liaison série : ") + Port());
+    QCOMPARE(form_->Button7->text(), QStringLiteral("Stop"));
+}
+
+// What a teacher does: the port chosen in "Paramètres de transmission", "Activer", "?".
+void TestWine::echoThroughTheSetupDialog() {
+    bool listed = false;
+    watcher_->onDialog = [&](QWidget *dialog) {
+        auto *ports = dialog->findChild<QComboBox *>();
+        const int index = ports->findText(Port());
+        listed = index >= 0;
+        if (listed)
+            ports->setCurrentIndex(index);
+        else
+            ports->setEditText(Port());
+        for (auto *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("OK"))
+                button->click();
+    };
+    Click(form_->Button8);
+    qInfo("%s %s in the system's port list", qPrintable(Port()), listed ? "was" : "was not");
+    QCOMPARE(form_->ComPort1->Port(), Port());
+    Click(form_->Button7);
+    QCOMPARE(form_->Button7->text(), QStringLiteral("Stop"));
+    Click(form_->Button11);
+    QCOMPARE(form_->Label2->text(), QStringLiteral("$09"));
+    QCOMPARE(form_->Label3->text(), QStringLiteral("$09"));
+    QCOMPARE(form_->Label17->text(), Success);
+    QVERIFY(watcher_->boxes.isEmpty());
+    Click(form_->Button7);
+    QCOMPARE(form_->Label10->text(), QStringLiteral("Port libéré"));
+}
+
+// The board runs with --pressure=1A,7F.
+void TestWine::pressureByteForByte() {
+    Activate();
+    form_->Mesuredelapression1->trigger();
+    Click(form_->Button2);
+    QCOMPARE(FormProbe::Trace(*form_), QStringLiteral("$02 $02 $1A $7F - - - -"));
+    QCOMPARE(PressureRumble, QByteArray("1A"));
+    QCOMPARE(PressureValue, QByteArray("7F"));
+    QCOMPARE(form_->Label17->text(), Success);
+}
+
+// The board runs with --silent: a read of two characters gives up after 1000 * 2 + 1000 ms.
+// Wine's own serial driver ends such a read up to a few milliseconds early; the time is
+// reported so that the README can give it.
+void TestWine::silentBoardTimesOut() {
+    Activate();
+    QByteArray text = "x";
+    form_->ComPort1->WriteStr("09");
+    QElapsedTimer clock;
+    clock.start();
+    form_->ComPort1->ReadStr(text, 2);
+    const qint64 ms = clock.elapsed();
+    qInfo("silent board: the read of 2 characters came back empty after %lld ms", ms);
+    QCOMPARE(text, QByteArray());
+    QVERIFY2(ms >= 2950 && ms < 3500, qPrintable(QString::number(ms)));
+}
+
+// The board runs with --wrong-echo=5A.
+void TestWine::wrongEchoFails() {
+    Activate();
+    Click(form_->Button11);
+    QCOMPARE(form_->Label3->text(), QStringLiteral("$5A"));
+    QCOMPARE(TransmissionError, 1);
+    QCOMPARE(watcher_->boxes.size(), 1);
+    QVERIFY(form_->Label17->text() != Success);
+}
+
+// The board runs with --extra=ABCDE: five characters follow the echo.
+void TestWine::flushTakesStaleCharacters() {
+    Activate();
+    Click(form_->Button11);
+    QCOMPARE(form_->Label17->text(), Success);
+    QTRY_COMPARE(form_->ComPort1->InputCount(), 5);
+    Click(form_->Button10);
+    QCOMPARE(LastReply, QByteArray("ABCDE"));
+    QCOMPARE(form_->ComPort1->InputCount(), 0);
+    Click(form_->Button10);
+    QCOMPARE(LastReply, QByteArray());
+}
+
+// run.sh stops the board once the file that VELANOR_WINE_VANISH names exists.
+void TestWine::vanishedBoardIsReported() {
+    Activate();
+    Click(form_->Button11);
+    QCOMPARE(form_->Label17->text(), Success);
+    int changes = 0;
+    connect(form_->ComPort1, &TComPort::SignalsChanged, this, [&] { ++changes; });
+    QFile signal(qEnvironmentVariable("VELANOR_WINE_VANISH"));
+    QVERIFY(signal.open(QIODevice::WriteOnly));
+    signal.close();
+    QTest::qWait(1500);
+    QString message;
+    try {
+        QByteArray text;
+        form_->ComPort1->WriteStr("09");
+        form_->ComPort1->ReadStr(text, 2);
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    qInfo("vanished board: %s (%d light changes)", qPrintable(message), changes);
+    QVERIFY2(message.startsWith(QStringLiteral("WriteFile function failed (win error code: ")) ||
+                 message.startsWith(QStringLiteral("ReadFile function failed (win error code: ")),
+             qPrintable(message));
+    // Reported once: the event thread does not spin on the lost device.
+    QTest::qWait(500);
+    QVERIFY2(changes < 10, qPrintable(QString::number(changes)));
+    Click(form_->Button7);
+    QCOMPARE(form_->Button7->text(), QStringLiteral("Activer"));
+}
+
+void TestWine::missingPortCarriesTheWindowsError() {
+    form_->ComPort1->SetPort(QStringLiteral("COM99"));
+    Click(form_->Button7);
+    QCOMPARE(watcher_->boxes.size(), 1);
+    QCOMPARE(watcher_->boxes.first().text,
+             QStringLiteral("Unable to open com port (win error code: 2)."));
+    QCOMPARE(form_->Button7->text(), QStringLiteral("Activer"));
+}
+
+// Pictures of the windows as Wine draws them with the fonts of a Windows PC, into the folder
+// that VELANOR_WINE_SHOTS names, for a person to look at.
+void TestWine::screenshots() {
+    const QString folder = qEnvironmentVariable("VELANOR_WINE_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("VELANOR_WINE_SHOTS names no folder");
+    const auto shoot = [&](QWidget &window, const QString &name) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    shoot(*form_, QStringLiteral("main"));
+    TForm2 about(form_.get());
+    shoot(about, QStringLiteral("about"));
+    SetupDialog dialog(form_->ComPort1->Settings(), form_.get());
+    shoot(dialog, QStringLiteral("setup"));
+    HelpWindow help(form_.get());
+    help.Open(qEnvironmentVariable("VELANOR_WINE_HELP"), HelpWindow::Contents);
+    shoot(help, QStringLiteral("help"));
+}
+
+QTEST_MAIN(TestWine)
+#include "tst_wine.moc"
