@@ -114,7 +114,7 @@ IniDocument IniDocument::Parse(const QByteArray &bytes) {
         qsizetype end = start;
         while (end < text.size() && text.at(end) != '\n' && text.at(end) != '\r')
             ++end;
-        const bool crlf = text.sliced(end).startsWith("\r\n");
+        const bool crlf = end + 1 < text.size() && text.at(end) == '\r' && text.at(end + 1) == '\n';
         const Line line{text.sliced(start, end - start), text.mid(end, crlf ? 2 : 1)};
         if (!styleKnown && !line.end.isEmpty()) {
             document.newline_ = line.end;
