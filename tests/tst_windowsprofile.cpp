@@ -31,8 +31,8 @@ using Reading = std::optional<QString>;
 struct Case {
     QByteArray name;
     QByteArray file;
-    TComSettings saved;                         // what Velanor saves into the file
-    std::pair<QByteArray, QString> writtenPort; // what Windows writes as Port, and reads
+    TComSettings saved;     // what Velanor saves into the file
+    QByteArray writtenPort; // what Windows writes, in Windows-1252
     QByteArray writtenParity;
 };
 
@@ -275,10 +275,8 @@ QList<Case> AllCases() {
     const int generated = qEnvironmentVariableIsSet("VELANOR_INI_FILES")
                               ? qEnvironmentVariableIntValue("VELANOR_INI_FILES")
                               : 800;
-    // Windows-1252 bytes, and the text that Windows reads back (without blanks and quotes).
-    static const QList<std::pair<QByteArray, QString>> written = {
-        {"COM\xE9", "COMé"}, {"\x80", "€"}, {"\x8Cuvre", "Œuvre"}, {"p\xFFrt", "pÿrt"},
-        {"COM9", "COM9"},    {" x ", "x"},  {"'q'", "q"},          {"a=b", "a=b"}};
+    static const QList<QByteArray> written = {"COM\xE9", "\x80", "\x8Cuvre", "p\xFFrt",
+                                              "COM9",    " x ",  "'q'",      "a=b"};
     QRandomGenerator random(seed);
     QList<Case> cases = TableCases();
     for (int i = 0; i < generated; ++i)
@@ -399,6 +397,15 @@ TComSettings Loaded(const QString &path) {
     return port.Settings();
 }
 
+// Velanor's load of `path` against what Windows reads in it.
+void VerifyLoadAgrees(const QString &path, const QList<Reading> &windows) {
+    const QString loaded = Describe(Loaded(path));
+    QVERIFY2(loaded == Describe(AsWindowsReads(windows, StartSettings())),
+             qPrintable(QStringLiteral("Windows reads %1; Velanor loads %2 from %3")
+                            .arg(Show(windows.mid(0, Keys.size())), loaded,
+                                 QString::fromLatin1(Contents(path).toPercentEncoding()))));
+}
+
 } // namespace
 
 class TestWindowsProfile : public QObject {
@@ -450,7 +457,7 @@ void TestWindowsProfile::initTestCase() {
         port.SetSettings(c.saved);
         port.SetPort(c.saved.Port);
         port.StoreSettings(TStoreType::stIniFile, File(i, "saved"));
-        windows.Set(File(i, "written"), Section, "Port", c.writtenPort.first);
+        windows.Set(File(i, "written"), Section, "Port", c.writtenPort);
         windows.Set(File(i, "written"), Section, "Parity", c.writtenParity);
         QList<int> indexes;
         for (const char *kind : {"original", "saved", "written"}) {
@@ -483,13 +490,7 @@ void TestWindowsProfile::Rows() {
 
 void TestWindowsProfile::velanorReadsWhatWindowsReads() {
     QFETCH(int, index);
-    const QList<Reading> &windows = readings_.at(index).original;
-    const TComSettings expected = AsWindowsReads(windows, StartSettings());
-    QVERIFY2(Describe(Loaded(File(index, "original"))) == Describe(expected),
-             qPrintable(QStringLiteral("Windows reads %1; Velanor loads %2 from %3")
-                            .arg(Show(windows.mid(0, Keys.size())),
-                                 Describe(Loaded(File(index, "original"))),
-                                 QString::fromLatin1(cases_.at(index).file.toPercentEncoding()))));
+    VerifyLoadAgrees(File(index, "original"), readings_.at(index).original);
 }
 
 void TestWindowsProfile::windowsReadsWhatVelanorSaves() {
@@ -506,15 +507,8 @@ void TestWindowsProfile::windowsReadsWhatVelanorSaves() {
 
 void TestWindowsProfile::velanorReadsWhatWindowsWrites() {
     QFETCH(int, index);
-    const QList<Reading> &windows = readings_.at(index).written;
     QVERIFY(Contents(File(index, "written")) != cases_.at(index).file);
-    const TComSettings expected = AsWindowsReads(windows, StartSettings());
-    QVERIFY2(
-        Describe(Loaded(File(index, "written"))) == Describe(expected),
-        qPrintable(
-            QStringLiteral("Windows wrote and reads %1; Velanor loads %2 from %3")
-                .arg(Show(windows.mid(0, Keys.size())), Describe(Loaded(File(index, "written"))),
-                     QString::fromLatin1(Contents(File(index, "written")).toPercentEncoding()))));
+    VerifyLoadAgrees(File(index, "written"), readings_.at(index).written);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsProfile)
