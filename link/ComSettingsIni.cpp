@@ -36,13 +36,11 @@ TComSettings ReadComSettings(const IniDocument &file, QByteArrayView section,
         const std::optional<QByteArray> value = file.Value(section, key);
         if (!value)
             return absent;
-        // Taken as it stands: fromUtf8 would drop a byte-order mark that opens the value, or
-        // bytes that are no UTF-8, and the blanks beside them would come back on the next save.
-        // A value that is no UTF-8 was written in the single-byte code page.
+        // Taken as it stands: fromUtf8 would drop a byte-order mark that opens the value, and
+        // the blanks beside it would come back on the next save.
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                            QStringConverter::Flag::Stateless);
-        const QString decoded = decoder(*value);
-        return decoder.hasError() ? QString::fromLatin1(*value) : decoded;
+        return QString(decoder(*value));
     };
     TComSettings loaded = current;
     loaded.Port = text("Port", current.Port);

@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+#include "Windows1252.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -11,13 +13,36 @@ const QByteArray Utf16BEBom("\xFE\xFF");
 
 struct Entry {
     QByteArray key;
-    QByteArray value;
+    std::optional<QByteArray> value; // nothing for a line without "="
 };
 
-// What a line says: the profile functions see text up to a NUL, without surrounding blanks.
-QByteArray Meaningful(const QByteArray &text) {
+// The blanks of the profile functions: those of C, and the DOS end-of-file mark that old
+// editors leave at the end.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1a';
+}
+
+QByteArrayView TrimmedStart(QByteArrayView text) {
+    while (!text.isEmpty() && IsBlank(text.front()))
+        text = text.sliced(1);
+    return text;
+}
+
+QByteArrayView TrimmedEnd(QByteArrayView text) {
+    while (!text.isEmpty() && IsBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+QByteArrayView Trimmed(QByteArrayView text) {
+    return TrimmedEnd(TrimmedStart(text));
+}
+
+// Names and values are C strings to the profile functions: they end at a NUL. The line itself
+// does not: its blanks, brackets and "=" are found past one.
+QByteArray UpToNul(QByteArrayView text) {
     const qsizetype nul = text.indexOf('\0');
-    return (nul < 0 ? text : text.left(nul)).trimmed();
+    return (nul < 0 ? text : text.first(nul)).toByteArray();
 }
 
 bool SameName(QByteArrayView a, QByteArrayView b) {
@@ -25,11 +50,11 @@ bool SameName(QByteArrayView a, QByteArrayView b) {
 }
 
 std::optional<QByteArray> HeaderName(const QByteArray &text) {
-    const QByteArray line = Meaningful(text);
+    const QByteArrayView line = Trimmed(text);
     const qsizetype close = line.lastIndexOf(']');
     if (!line.startsWith('[') || close < 0)
         return std::nullopt;
-    return line.mid(1, close - 1).trimmed();
+    return UpToNul(Trimmed(line.sliced(1, close - 1)));
 }
 
 QByteArray Unquoted(const QByteArray &value) {
@@ -39,14 +64,16 @@ QByteArray Unquoted(const QByteArray &value) {
     return value;
 }
 
+// A line without "=" names a key that has no value: it hides the lines of the same key after
+// it, and a reader gets its default from it.
 std::optional<Entry> EntryOf(const QByteArray &text) {
-    const QByteArray line = Meaningful(text);
+    const QByteArrayView line = Trimmed(text);
     if (line.startsWith(';') || HeaderName(text))
         return std::nullopt;
     const qsizetype equals = line.indexOf('=');
-    if (equals < 0)
-        return std::nullopt;
-    Entry entry{line.left(equals).trimmed(), Unquoted(line.mid(equals + 1).trimmed())};
+    Entry entry{UpToNul(equals < 0 ? line : TrimmedEnd(line.first(equals))), std::nullopt};
+    if (equals >= 0)
+        entry.value = Unquoted(UpToNul(TrimmedStart(line.sliced(equals + 1))));
     if (entry.key.isEmpty())
         return std::nullopt;
     return entry;
@@ -80,22 +107,21 @@ IniDocument IniDocument::Parse(const QByteArray &bytes) {
         text = Utf16ToUtf8(bytes.mid(2), QStringConverter::Utf16BE);
     }
 
+    // A line ends at LF, at CR LF, or at a CR alone.
     bool styleKnown = false;
     qsizetype start = 0;
     while (start < text.size()) {
-        const qsizetype newline = text.indexOf('\n', start);
-        if (newline < 0) {
-            document.lines_.append({text.mid(start), {}});
-            break;
-        }
-        const bool crlf = newline > start && text.at(newline - 1) == '\r';
-        Line line{text.mid(start, newline - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"};
-        if (!styleKnown) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != '\n' && text.at(end) != '\r')
+            ++end;
+        const bool crlf = end + 1 < text.size() && text.at(end) == '\r' && text.at(end + 1) == '\n';
+        const Line line{text.sliced(start, end - start), text.mid(end, crlf ? 2 : 1)};
+        if (!styleKnown && !line.end.isEmpty()) {
             document.newline_ = line.end;
             styleKnown = true;
         }
         document.lines_.append(line);
-        start = newline + 1;
+        start = end + line.end.size();
     }
     return document;
 }
@@ -124,18 +150,20 @@ std::optional<QByteArray> IniDocument::Value(QByteArrayView section, QByteArrayV
     const int found = FindKey(header, key);
     if (found < 0)
         return std::nullopt;
-    return EntryOf(lines_.at(found).text)->value;
+    const std::optional<QByteArray> value = EntryOf(lines_.at(found).text)->value;
+    return value ? std::optional(TextOf(*value)) : std::nullopt;
 }
 
 void IniDocument::SetValue(const QByteArray &section, const QByteArray &key,
-                           const QByteArray &rawValue) {
+                           const QByteArray &text) {
+    const QByteArray rawValue = BytesOf(text);
     // A reader drops the blanks around a value and then one pair of matching quotes: a value
     // that would not read back as it was is written inside one more pair. Others stay bare.
     const QByteArray value =
-        Unquoted(rawValue.trimmed()) == rawValue ? rawValue : '"' + rawValue + '"';
+        Unquoted(Trimmed(rawValue).toByteArray()) == rawValue ? rawValue : '"' + rawValue + '"';
     const int header = FindSection(section);
     if (header < 0) {
-        if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty())
+        if (!lines_.isEmpty() && !Trimmed(lines_.last().text).isEmpty())
             Insert(lines_.size(), {});
         Insert(lines_.size(), '[' + section + ']');
         Insert(lines_.size(), key + '=' + value);
@@ -152,6 +180,28 @@ void IniDocument::SetValue(const QByteArray &section, const QByteArray &key,
         if (EntryOf(lines_.at(i).text))
             lastEntry = i;
     Insert(lastEntry + 1, key + '=' + value);
+}
+
+QByteArray IniDocument::TextOf(const QByteArray &value) const {
+    if (encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE)
+        return value; // made UTF-8 when the file was read
+    // Taken as it stands: a byte-order mark that opens the value is a character of it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    const QString utf8 = decoder(value);
+    // UTF-8 is what a file with its mark holds, and in a file without one, what a save wrote
+    // for a value beyond the code page.
+    if (!decoder.hasError() && (encoding_ == Encoding::Utf8Bom || !ToWindows1252(utf8)))
+        return value;
+    return FromWindows1252(value).toUtf8();
+}
+
+QByteArray IniDocument::BytesOf(const QByteArray &text) const {
+    if (encoding_ != Encoding::Bytes)
+        return text;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    return ToWindows1252(QString(decoder(text))).value_or(text);
 }
 
 int IniDocument::FindSection(QByteArrayView section) const {
@@ -184,5 +234,8 @@ void IniDocument::Insert(int index, const QByteArray &text) {
     // Only the last line can lack a line end; a line put after it needs one between them.
     if (index > 0 && lines_.at(index - 1).end.isEmpty())
         lines_[index - 1].end = newline_;
-    lines_.insert(index, {text, newline_});
+    // An empty line after a CR alone would join it into a CR LF, and vanish.
+    const bool joins = text.isEmpty() && index > 0 && lines_.at(index - 1).end == "\r" &&
+                       newline_.startsWith('\n');
+    lines_.insert(index, {text, joins ? QByteArray("\r") : newline_});
 }

@@ -8,6 +8,9 @@ VELANOR_PACKAGES=(
     qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
     fonts-liberation2
     xvfb
+    # The comparison of the settings file with Windows' profile functions, and the Windows
+    # build: the cross-compiler, and Wine to run what it makes.
+    g++-mingw-w64-x86-64-posix wine wine64
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.

@@ -324,6 +324,18 @@ void TestConfiguration::loadedSettings_data() {
     QTest::newRow("very long lines")
         << QByteArray(longLine + "\n[ComPort1]\nParity=Odd\nJunk=" + longLine + "\n")
         << "/dev/start 38400 1234 7 2 Odd Hardware";
+    // Read as Windows reads them.
+    QTest::newRow("lone CR ends a line") << QByteArray("[ComPort1]\rParity=Odd\rDataBits=5")
+                                         << "/dev/start 38400 1234 5 2 Odd Hardware";
+    QTest::newRow("Windows-1252 value")
+        << QByteArray("[ComPort1]\r\nPort=COM\xE9\x80\r\n") << "COMé€ 38400 1234 7 2 Even Hardware";
+    QTest::newRow("Windows-1252 bytes that also spell UTF-8")
+        << QByteArray("[ComPort1]\r\nPort=COM\xC3\xA9\r\n") << "COMÃ© 38400 1234 7 2 Even Hardware";
+    QTest::newRow("UTF-8 beyond Windows-1252")
+        << QByteArray("[ComPort1]\r\nPort=/dev/tty\xCE\xA9\r\n")
+        << "/dev/ttyΩ 38400 1234 7 2 Even Hardware";
+    QTest::newRow("key without = hides the lines after it")
+        << QByteArray("[ComPort1]\nParity\nParity=Odd\n DataBits \nDataBits=5\n") << start;
     QTest::newRow("comments and keys outside the section")
         << QByteArray("Parity=Space\n[ComPort1]\n;Parity=Mark\n; DataBits=5\nDataBits=6\n")
         << "/dev/start 38400 1234 6 2 Even Hardware";
@@ -362,6 +374,9 @@ void TestConfiguration::portNameRoundTrip_data() {
     QTest::newRow("plain") << "/dev/ttyUSB0" << QByteArray("Port=/dev/ttyUSB0");
     QTest::newRow("quotes at both ends") << "'banc'" << QByteArray("Port=\"'banc'\"");
     QTest::newRow("blank at an end") << "banc\f" << QByteArray("Port=\"banc\f\"");
+    QTest::newRow("Windows-1252") << "COMé€" << QByteArray("Port=COM\xE9\x80");
+    QTest::newRow("beyond Windows-1252: UTF-8")
+        << "/dev/ttyΩ" << QByteArray("Port=/dev/tty\xCE\xA9");
 }
 
 void TestConfiguration::portNameRoundTrip() {
@@ -398,6 +413,14 @@ void TestConfiguration::saveEditsTheFileInPlace_data() {
         << QByteArray("[ComPort1]\nParity=Odd\nParity=Even\n[ComPort1]\nPort=COM9\n")
         << QByteArray("[ComPort1]\nParity=None\nParity=Even\nPort=COM1\nBaudRate=19200\n"
                       "StopBits=1\nDataBits=8\nFlowControl=None\n[ComPort1]\nPort=COM9\n");
+    QTest::newRow("lone CR lines")
+        << QByteArray("[ComPort1]\rParity=Odd\r")
+        << QByteArray("[ComPort1]\rParity=None\rPort=COM1\rBaudRate=19200\rStopBits=1\r"
+                      "DataBits=8\rFlowControl=None\r");
+    QTest::newRow("key without = filled in")
+        << QByteArray("[ComPort1]\r\nParity\r\nParity=Odd\r\n")
+        << QByteArray("[ComPort1]\r\nParity=None\r\nParity=Odd\r\nPort=COM1\r\nBaudRate=19200\r\n"
+                      "StopBits=1\r\nDataBits=8\r\nFlowControl=None\r\n");
     QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[ComPort1]\r\nPort=COM2\r\n")
                                           << QByteArray("\xEF\xBB\xBF") + StartupFile;
     QTest::newRow("UTF-16 file stays UTF-16")

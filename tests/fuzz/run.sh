@@ -22,8 +22,9 @@ fuzz() {
     local corpus="$work/$1"
     mkdir "$corpus"
     cp "$here"/corpus/* "$corpus/"
+    # The whole output goes to build-fuzz/fuzz-<process>.log: how far a long run has come.
     "$build/fuzz_configuration" -runs="$2" -max_len=4096 -artifact_prefix="$build/" \
-        -print_final_stats=1 "$corpus" 2>&1 |
+        -print_final_stats=1 "$corpus" 2>&1 | tee "$build/fuzz-$1.log" |
         grep -E "^#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|Done|Test unit written" |
         sed "s/^/[$1] /"
 }
