@@ -66,16 +66,16 @@ bool Transaction::PortCheck(TransactionOutcome &outcome) {
 
 void Transaction::Write(const QByteArray &text, TransactionOutcome &outcome) {
     line_.Write(text);
-    const int slot = static_cast<int>(outcome.written.size() + outcome.received.size());
     outcome.written << text;
-    view_.Trace(slot, text);
+    outcome.trace << text;
+    view_.Trace(static_cast<int>(outcome.trace.size() - 1), text);
 }
 
 void Transaction::Read(TransactionOutcome &outcome) {
     LastReply = line_.Read(2);
-    const int slot = static_cast<int>(outcome.written.size() + outcome.received.size());
     outcome.received << LastReply;
-    view_.Trace(slot, LastReply);
+    outcome.trace << LastReply;
+    view_.Trace(static_cast<int>(outcome.trace.size() - 1), LastReply);
 }
 
 void Transaction::Payload(const Exchange &exchange, const QList<int> &arguments,

@@ -29,6 +29,7 @@ public:
 struct TransactionOutcome {
     enum class Status { Done, Failed, Busy, PortClosed };
     Status status = Status::Done;
+    QList<QByteArray> trace;    // every byte in the order of the trace, the code first
     QList<QByteArray> written;  // the code, then each byte written
     QList<QByteArray> received; // the echo, then each reply, as received
     QList<QByteArray> replies;  // the replies alone
