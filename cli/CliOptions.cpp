@@ -172,8 +172,8 @@ void Parser::Command(const QStringList &words) {
     QStringList values = words.mid(1);
     if (name == QLatin1String("turbine")) {
         const QString state = words.value(1);
-        options_.exchange = state == QLatin1String("on") ? ExchangeId::TurbineOn
-                                                         : ExchangeId::TurbineOff;
+        options_.exchange =
+            state == QLatin1String("on") ? ExchangeId::TurbineOn : ExchangeId::TurbineOff;
         if (state != QLatin1String("on") && state != QLatin1String("off"))
             return Fail(QStringLiteral("turbine attend on VITESSE ou off"));
         maxima = state == QLatin1String("on") ? QList<int>{65535} : QList<int>{};

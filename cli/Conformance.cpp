@@ -69,13 +69,14 @@ int Conformance::Run() {
     // The store is written only where asked, with the byte that is there already.
     if (options_.storeAddress && stored && !session_.Signals().Received()) {
         const int address = *options_.storeAddress;
-        rows << Try({QStringLiteral("sauvegarder %1 $%2").arg(address).arg(QString::fromLatin1(*stored)),
-                     ExchangeId::StorageSave,
-                     {address / 256, address % 256, stored->toInt(nullptr, 16)}});
+        rows << Try(
+            {QStringLiteral("sauvegarder %1 $%2").arg(address).arg(QString::fromLatin1(*stored)),
+             ExchangeId::StorageSave,
+             {address / 256, address % 256, stored->toInt(nullptr, 16)}});
     }
     Print(rows);
-    const bool conforms = std::all_of(rows.begin(), rows.end(),
-                                      [](const Row &row) { return row.faults.isEmpty(); });
+    const bool conforms =
+        std::all_of(rows.begin(), rows.end(), [](const Row &row) { return row.faults.isEmpty(); });
     QTextStream(stdout) << (conforms ? QStringLiteral("La carte est conforme.\n")
                                      : QStringLiteral("La carte n'est pas conforme.\n"));
     if (const int signal = session_.Signals().Received())
@@ -90,7 +91,8 @@ QList<Trial> Conformance::Trials(const std::optional<QByteArray> &) const {
         {QStringLiteral("esclaves"), ExchangeId::Slaves, {}},
         {QStringLiteral("pression"), ExchangeId::Pressure, {}},
         {QStringLiteral("heure"), ExchangeId::Clock, {}},
-        {QStringLiteral("lire %1").arg(address), ExchangeId::StorageRead,
+        {QStringLiteral("lire %1").arg(address),
+         ExchangeId::StorageRead,
          {address / 256, address % 256}},
         {QStringLiteral("infrarouge 0"), ExchangeId::InfraRed, {0}},
         {QStringLiteral("reception"), ExchangeId::Reception, {}},
@@ -98,7 +100,8 @@ QList<Trial> Conformance::Trials(const std::optional<QByteArray> &) const {
         {QStringLiteral("turbine off"), ExchangeId::TurbineOff, {}},
     };
     if (options_.supply)
-        trials << Trial{QStringLiteral("alimentation %1").arg(*options_.supply), ExchangeId::Supply,
+        trials << Trial{QStringLiteral("alimentation %1").arg(*options_.supply),
+                        ExchangeId::Supply,
                         {*options_.supply}};
     return trials;
 }
@@ -115,9 +118,8 @@ Row Conformance::Try(const Trial &trial) {
     if (exchange.frame == Exchange::Frame::Command)
         CheckEcho(exchange, outcome, row);
     if (outcome.status == TransactionOutcome::Status::Done) {
-        const int expected = exchange.frame == Exchange::Frame::Request
-                                 ? 1
-                                 : exchange.Count(Exchange::Byte::Read);
+        const int expected =
+            exchange.frame == Exchange::Frame::Request ? 1 : exchange.Count(Exchange::Byte::Read);
         CheckReplies(outcome, expected, row);
     }
     CheckTimes(row);

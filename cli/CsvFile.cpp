@@ -22,7 +22,8 @@ QByteArray Line(const QStringList &fields) {
 }
 
 [[noreturn]] void Fail(const QString &path, int error) {
-    throw Exception(QStringLiteral("%1 : %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    throw Exception(
+        QStringLiteral("%1 : %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 } // namespace
@@ -32,8 +33,7 @@ CsvFile::CsvFile(const QString &path) : path_(path) {
         fd_ = STDOUT_FILENO;
         return;
     }
-    fd_ = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-               0666);
+    fd_ = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
         Fail(path, errno);
     own_ = true;
@@ -48,7 +48,8 @@ void CsvFile::Row(const QStringList &fields) {
     const QByteArray line = Line(fields);
     qsizetype done = 0;
     while (done < line.size()) {
-        const ssize_t n = write(fd_, line.constData() + done, static_cast<size_t>(line.size() - done));
+        const ssize_t n =
+            write(fd_, line.constData() + done, static_cast<size_t>(line.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

@@ -6,7 +6,7 @@
 // finishes and its row is written whole. Wait() lets the lockout timer tick meanwhile.
 class StopSignals {
 public:
-    StopSignals(); // installs the handlers
+    StopSignals();        // installs the handlers
     int Received() const; // the signal that came, or 0
     // Runs the event loop for `ms` milliseconds, or until a signal comes.
     void Wait(qint64 ms) const;
