@@ -229,10 +229,7 @@ void TestCli::exitStatus() {
     QFETCH(QString, error);
     QTemporaryDir dir;
     BoardSimulator board;
-    if (fault == "silent")
-        board.setFaults({.silent = true});
-    else if (!fault.isEmpty())
-        board.setFaults({.wrongEcho = fault.section('=', 1).toStdString()});
+    SetFault(board, fault);
     board.start();
     const Run run = Cli(Arguments(dir, board, arguments));
     QCOMPARE(run.status, status);
