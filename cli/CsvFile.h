@@ -12,6 +12,7 @@ public:
     ~CsvFile();
     CsvFile(const CsvFile &) = delete;
     CsvFile &operator=(const CsvFile &) = delete;
+    // The first field must need no quotes: it is written bare.
     void Row(const QStringList &fields);
 
 private:

@@ -57,6 +57,7 @@ int Series::Run() {
     qint64 count = 0;
     for (; Continues(count); ++count) {
         session_.Signals().Wait(count * options_.intervalMs - clock_.elapsed());
+        session_.WaitForBoard();
         if (session_.Signals().Received())
             break;
         const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);

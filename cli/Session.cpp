@@ -32,11 +32,15 @@ Session::~Session() {
     TrafficJournal = nullptr;
 }
 
+void Session::WaitForBoard() {
+    while (BoardReady == 0 && timer_.Enabled() && !signals_.Received())
+        signals_.Wait(50);
+}
+
 TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, ByteLine *line) {
     const Exchange &exchange = Exchanges(id);
-    while (exchange.frame == Exchange::Frame::Command && BoardReady == 0 && timer_.Enabled() &&
-           !signals_.Received())
-        signals_.Wait(50);
+    if (exchange.frame == Exchange::Frame::Command)
+        WaitForBoard();
     if (!line)
         return transaction_->Run(exchange, arguments);
     TransactionView &view = *this;

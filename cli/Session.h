@@ -18,6 +18,8 @@ public:
     explicit Session(const CliOptions &options);
     ~Session() override;
 
+    // Runs the event loop until the lockout ends (or a stop signal comes).
+    void WaitForBoard();
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
     // default). Serial failures are raised.
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr);
