@@ -42,7 +42,7 @@ public:
     int Run();
 
 private:
-    QList<Trial> Trials(const std::optional<QByteArray> &stored) const;
+    QList<Trial> Trials() const;
     Row Try(const Trial &trial);
     void CheckEcho(const Exchange &exchange, const TransactionOutcome &outcome, Row &row) const;
     void CheckReplies(const TransactionOutcome &outcome, int expected, Row &row) const;
@@ -57,9 +57,8 @@ private:
 
 int Conformance::Run() {
     QList<Row> rows;
-    const QList<Trial> first = Trials(std::nullopt);
     std::optional<QByteArray> stored;
-    for (const Trial &trial : first) {
+    for (const Trial &trial : Trials()) {
         if (session_.Signals().Received())
             break;
         rows << Try(trial);
@@ -84,7 +83,7 @@ int Conformance::Run() {
     return conforms ? 0 : 1;
 }
 
-QList<Trial> Conformance::Trials(const std::optional<QByteArray> &) const {
+QList<Trial> Conformance::Trials() const {
     const int address = options_.storeAddress.value_or(0);
     QList<Trial> trials = {
         {QStringLiteral("echo"), ExchangeId::EchoTest, {}},

@@ -45,7 +45,8 @@ private:
 
 Series::Series(Session &session, const CliOptions &options)
     : session_(session), options_(options),
-      progress_(options.Series() && isatty(STDERR_FILENO) && options.csv != QLatin1String("-")) {
+      progress_(options.Series() && isatty(STDERR_FILENO) && !options.csv.isEmpty() &&
+                options.csv != QLatin1String("-")) {
     if (!options.csv.isEmpty()) {
         csv_ = std::make_unique<CsvFile>(options.csv);
         csv_->Row(CsvHeader);
@@ -95,7 +96,7 @@ bool Series::Exchange(const QString &time) {
         csv_->Row({time, options_.command, ExchangeText::Bytes(outcome.written),
                    ExchangeText::Bytes(outcome.received), ExchangeText::Bytes(outcome.replies),
                    status});
-    if (!csv_ || options_.csv != QLatin1String("-"))
+    if (!csv_)
         Show(exchange, outcome);
     const QStringList readings = ExchangeText::Readings(exchange, outcome);
     Progress(readings.isEmpty() ? status : readings.join(QStringLiteral(", ")));
@@ -105,8 +106,6 @@ bool Series::Exchange(const QString &time) {
 // As the window shows it: the trace and the readings on the standard output, a failure's
 // texts on the standard error.
 void Series::Show(const ::Exchange &exchange, const TransactionOutcome &outcome) {
-    if (options_.Series() && csv_)
-        return;
     QString text = ExchangeText::Trace(outcome) + QLatin1Char('\n');
     for (const QString &line : ExchangeText::Readings(exchange, outcome))
         text += line + QLatin1Char('\n');

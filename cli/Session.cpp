@@ -2,6 +2,7 @@
 
 #include "ConfigurationFile.h"
 #include "Globals.h"
+#include "Journal.h"
 
 namespace WindowText {
 const char SuccessStatus[] = "Transmission effectuée.";
@@ -18,18 +19,11 @@ Session::Session(const CliOptions &options) {
     if (!options.port.isEmpty())
         port_.SetPort(options.port);
     QObject::connect(&timer_, &TTimer::OnTimer, [this] { Transaction::Tick(timer_); });
-    if (!options.journal.isEmpty()) {
-        journal_ = std::make_unique<Journal>(options.journal, QStringLiteral("velanor-cli"));
-        TrafficJournal = journal_.get();
-        journal_->Note(QStringLiteral("port %1").arg(port_.Port()));
-    }
+    if (TrafficJournal)
+        TrafficJournal->Note(QStringLiteral("port %1").arg(port_.Port()));
     port_.Open();
     TransactionView &view = *this;
     transaction_ = std::make_unique<Transaction>(line_, timer_, view);
-}
-
-Session::~Session() {
-    TrafficJournal = nullptr;
 }
 
 void Session::WaitForBoard() {

@@ -2,7 +2,6 @@
 
 #include "ByteLine.h"
 #include "CliOptions.h"
-#include "Journal.h"
 #include "StopSignals.h"
 #include "TComPort.h"
 #include "TTimer.h"
@@ -14,9 +13,8 @@
 // the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
 class Session : private TransactionView {
 public:
-    // Loads the settings and opens the port and the journal; raises Exception.
+    // Loads the settings and opens the port; raises Exception.
     explicit Session(const CliOptions &options);
-    ~Session() override;
 
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
@@ -39,7 +37,6 @@ private:
     TComPort port_;
     TTimer timer_{nullptr, 1000};
     PortLine line_{port_};
-    std::unique_ptr<Journal> journal_;
     std::unique_ptr<Transaction> transaction_;
 };
 

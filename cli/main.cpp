@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "Conformance.h"
 #include "Exception.h"
+#include "Journal.h"
 #include "Series.h"
 #include "Session.h"
 
@@ -29,15 +30,21 @@ int main(int argc, char *argv[]) {
         std::fputs(CliOptions::Usage().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    std::unique_ptr<Journal> journal;
+    try {
+        if (!options.journal.isEmpty())
+            journal = std::make_unique<Journal>(options.journal, QStringLiteral("velanor-cli"));
+    } catch (const Exception &error) {
+        Error(error.Message());
+        return 4;
+    }
+    TrafficJournal = journal.get();
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(options);
-    } catch (const EComPort &error) {
-        Error(error.Message());
-        return 3;
     } catch (const Exception &error) {
-        Error(error.Message());
-        return options.journal.isEmpty() ? 3 : 4;
+        Error(error.Message()); // the port, or its settings
+        return 3;
     }
     try {
         return options.mode == CliOptions::Mode::Conformance ? RunConformance(*session, options)
