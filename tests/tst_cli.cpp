@@ -54,11 +54,12 @@ Run Cli(const QStringList &arguments) {
     return Finish(process);
 }
 
-// A fault as velanor-board's switch names it, e.g. "short=1"; none when empty.
-void SetFault(BoardSimulator &board, const QString &fault) {
+// Faults as velanor-board's switches name them, e.g. "short=1" or "silent once".
+void SetFault(BoardSimulator &board, const QString &faults) {
     BoardCommandLine commandLine;
-    if (!fault.isEmpty() && commandLine.apply(fault.toStdString()).empty())
-        commandLine.applyTo(board);
+    for (const QString &fault : faults.split(' ', Qt::SkipEmptyParts))
+        QVERIFY(commandLine.apply(fault.toStdString()).empty());
+    commandLine.applyTo(board);
 }
 
 // An RFC 4180 reader, apart from the program's writer: rows of fields, and whether the text
@@ -327,9 +328,10 @@ void TestCli::journalMatchesTheBoardsLog() {
 void TestCli::conformance_data() {
     QTest::addColumn<QStringList>("faults"); // one run per fault, all at once
     QTest::addColumn<QStringList>("named");
+    // The slow faults hold for the first exchange only, so that the run stays short.
     QTest::newRow("healthy and each fault")
-        << QStringList{"",      "silent",   "wrong-echo=99", "one-char-echo",  "short=1",
-                       "lower", "extra=XY", "late=ZZ@300",   "char-delay=1100"}
+        << QStringList{"",      "silent once", "wrong-echo=99", "one-char-echo",       "short=1",
+                       "lower", "extra=XY",    "late=ZZ@300",   "char-delay=1100 once"}
         << QStringList{"",
                        "pas d'écho",
                        "mauvais écho « 99 »",
