@@ -26,6 +26,10 @@ Session::Session(const CliOptions &options) {
     transaction_ = std::make_unique<Transaction>(line_, timer_, view);
 }
 
+Session::~Session() {
+    WaitForBoard();
+}
+
 void Session::WaitForBoard() {
     while (BoardReady == 0 && timer_.Enabled() && !signals_.Received())
         signals_.Wait(50);

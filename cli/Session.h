@@ -15,6 +15,10 @@ class Session : private TransactionView {
 public:
     // Loads the settings and opens the port; raises Exception.
     explicit Session(const CliOptions &options);
+    // Leaves the board its second after the last exchange before the port closes: the next
+    // program to open it must not find the board busy, and closing discards what has not gone
+    // out yet.
+    ~Session() override;
 
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
