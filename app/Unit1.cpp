@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ByteLine.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "Globals.h"
@@ -115,10 +116,6 @@ void TForm1::closeEvent(QCloseEvent *event) {
 void TForm1::Quitter1Click(QObject *) {
     ComPort1->Close();
     close();
-}
-
-QByteArray HexByte(int value) {
-    return QByteArray::number(value & 0xFF, 16).toUpper().rightJustified(2, '0');
 }
 
 QString Slot(const QByteArray &characters) {

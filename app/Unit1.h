@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Transaction.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -12,12 +15,13 @@ class QRadioButton;
 class QScrollBar;
 class QStatusBar;
 class TComLed;
+class PortLine;
 class TComPort;
 class TTimer;
 
 // The main window: every control of the panel, the serial port and the lockout timer, and
 // every event handler of the program. The handlers are defined with the module they serve.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private TransactionView {
     Q_OBJECT
 
 public:
@@ -112,15 +116,8 @@ protected:
 
 private:
     using Handler = void (TForm1::*)(QObject *);
-
-    // One command transaction. The frame does the busy guard, the port check, the code and its
-    // echo, and the closing report; a command states its code and what differs.
-    struct Command {
-        QByteArray code;
-        bool timerBeforeGuard = true; // enable Timer1 before the busy guard, else after it
-        bool hidesLabel18 = false;
-        std::function<void()> payload; // runs after a correct echo
-    };
+    // Where a module puts reply `reply` of its exchange, beside the trace.
+    using ReplySink = std::function<void(int reply, const QList<QByteArray> &replies)>;
 
     void BuildDesign();
     // Keeps the whole window on the screen that holds it, moved the least from where it is.
@@ -149,18 +146,24 @@ private:
     void On(Sender *sender, Signal signal, Handler handler);
     void OnSelected(QRadioButton *radio, Handler handler);
 
-    // The transaction frame and its stages.
-    void RunCommand(const Command &command);
-    void HideTrace(bool label18);
-    bool PortCheck();
-    void SendCode(const QByteArray &code);
-    void ReadInto(QLabel *slot);
-    QByteArray SendByte(int value, QLabel *slot);
-    void ClosingReport();
-};
+    // Runs exchange `id` with the bytes `arguments` through the one transaction; the window
+    // shows it as below, and `sink` shows the replies in the module's own lines.
+    void RunCommand(ExchangeId id, const QList<int> &arguments = {}, ReplySink sink = {});
 
-// Two upper-case hexadecimal digits of a byte, as the PC sends it.
-QByteArray HexByte(int value);
+    // The window's view of a transaction: the trace, the link message, the status line and
+    // the message boxes.
+    void Begin(const Exchange &exchange) override;
+    bool PortOpen() const override;
+    void Busy() override;
+    void PortClosed() override;
+    void Trace(int slot, const QByteArray &characters) override;
+    void Reply(int reply, const QList<QByteArray> &replies) override;
+    void Report(bool failed) override;
+
+    std::unique_ptr<PortLine> line_;
+    std::unique_ptr<Transaction> transaction_;
+    ReplySink sink_;
+};
 // A byte as a trace slot shows it: "$" followed by its characters.
 QString Slot(const QByteArray &characters);
 

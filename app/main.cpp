@@ -1,11 +1,31 @@
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "Journal.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <memory>
+
+namespace {
+
+// The window's one option, --journal FICHIER: the journal of the line. It cannot be opened:
+// the error box says so, and the window runs without it.
+std::unique_ptr<Journal> OpenJournal(const QStringList &arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--journal"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return nullptr;
+    try {
+        return std::make_unique<Journal>(arguments.at(at + 1), QStringLiteral("velanor"));
+    } catch (const Exception &error) {
+        ShowErrorBox(nullptr, error.Message());
+        return nullptr;
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -22,6 +42,8 @@ int main(int argc, char *argv[]) {
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELANOR_APP_ID)));
+    const std::unique_ptr<Journal> journal = OpenJournal(application.arguments());
+    TrafficJournal = journal.get();
     try {
         Application->HelpFile = HelpFolder() + QStringLiteral("/VELANOR.HLP");
         TForm1 form;
@@ -33,5 +55,6 @@ int main(int argc, char *argv[]) {
     } catch (const Exception &error) {
         ShowErrorBox(nullptr, error.Message());
     }
+    TrafficJournal = nullptr;
     return 0;
 }

@@ -1,6 +1,8 @@
-// The command transaction, written once: every command of the board goes through RunCommand,
-// stating only its code, its payload and how it differs from the frame.
+// The window's side of the command transaction: every command of the board goes through
+// RunCommand, which runs the exchange's description through the one transaction, and the
+// window shows it in the trace, the link message, the status line and its message boxes.
 
+#include "ByteLine.h"
 #include "ErrorBox.h"
 #include "Globals.h"
 #include "TComLed.h"
@@ -21,7 +23,7 @@ const char FailureText[] = "Un octet attendu n'a jamais été reçu. Vérifiez s
                            "branchée et alimentée ou appuyez sur le bouton de RESET.";
 const char FailureStatus[] = "Erreur durant la transmission.";
 const char SuccessStatus[] = "Transmission effectuée.";
-const char PortClosed[] = "Le port COM n'est pas ouvert!!!";
+const char PortClosedText[] = "Le port COM n'est pas ouvert!!!";
 
 void ShowWith(QLabel *label, const QString &text) {
     label->setText(text);
@@ -36,67 +38,49 @@ void TForm1::WireCommands() {
     On(Timer1, &TTimer::OnTimer, &TForm1::Timer1Timer);
 }
 
-void TForm1::RunCommand(const Command &command) {
-    HideTrace(command.hidesLabel18);
-    if (command.timerBeforeGuard)
-        Timer1->SetEnabled(true);
-    if (BoardReady == 0) {
-        ShowMessageBox(this, QString::fromUtf8(BusyTitle), QString::fromUtf8(BusyText));
-        return;
+void TForm1::RunCommand(ExchangeId id, const QList<int> &arguments, ReplySink sink) {
+    if (!transaction_) {
+        line_ = std::make_unique<PortLine>(*ComPort1);
+        TransactionView &view = *this;
+        transaction_ = std::make_unique<Transaction>(*line_, *Timer1, view);
     }
-    if (!command.timerBeforeGuard)
-        Timer1->SetEnabled(true);
-    TransmissionError = 0;
-    if (!PortCheck())
-        return;
-    SendCode(command.code);
-    ReadInto(Label3);
-    if (LastReply == command.code) {
-        if (command.payload)
-            command.payload();
-    } else {
-        TransmissionError = 1;
-    }
-    BoardReady = 0;
-    ClosingReport();
+    sink_ = std::move(sink);
+    transaction_->Run(Exchanges(id), arguments);
 }
 
-void TForm1::HideTrace(bool label18) {
+void TForm1::Begin(const Exchange &exchange) {
     for (QLabel *label : {Label2, Label3, Label4, Label14, Label15, Label7, Label16, Label17,
                           Label10, Label18, Label27}) {
-        if (label != Label18 || label18)
+        if (label != Label18 || exchange.hidesPreview)
             label->hide();
     }
 }
 
-bool TForm1::PortCheck() {
-    if (ComLed1->Lit())
-        return true;
-    ShowWith(Label10, QString::fromUtf8(PortClosed));
-    TransmissionError = 1;
+bool TForm1::PortOpen() const {
+    return ComLed1->Lit();
+}
+
+void TForm1::Busy() {
+    ShowMessageBox(this, QString::fromUtf8(BusyTitle), QString::fromUtf8(BusyText));
+}
+
+void TForm1::PortClosed() {
+    ShowWith(Label10, QString::fromUtf8(PortClosedText));
     ShowWith(Label17, QString::fromUtf8(FailureStatus));
-    return false;
 }
 
-void TForm1::SendCode(const QByteArray &code) {
-    ComPort1->WriteStr(code);
-    ShowWith(Label2, Slot(code));
+void TForm1::Trace(int slot, const QByteArray &characters) {
+    QLabel *const trace[] = {Label2, Label3, Label4, Label14, Label15, Label7, Label16, Label27};
+    ShowWith(trace[slot], ::Slot(characters));
 }
 
-void TForm1::ReadInto(QLabel *slot) {
-    ComPort1->ReadStr(LastReply, 2);
-    ShowWith(slot, Slot(LastReply));
+void TForm1::Reply(int reply, const QList<QByteArray> &replies) {
+    if (sink_)
+        sink_(reply, replies);
 }
 
-QByteArray TForm1::SendByte(int value, QLabel *slot) {
-    const QByteArray text = HexByte(value);
-    ComPort1->WriteStr(text);
-    ShowWith(slot, Slot(text));
-    return text;
-}
-
-void TForm1::ClosingReport() {
-    if (TransmissionError == 1) {
+void TForm1::Report(bool failed) {
+    if (failed) {
         ShowMessageBox(this, QString::fromUtf8(FailureTitle), QString::fromUtf8(FailureText));
         ShowWith(Label17, QString::fromUtf8(FailureStatus));
     } else {
@@ -106,7 +90,7 @@ void TForm1::ClosingReport() {
 
 // "?"
 void TForm1::Button11Click(QObject *) {
-    RunCommand({"09", false, true, {}});
+    RunCommand(ExchangeId::EchoTest);
 }
 
 // "Temps"
@@ -116,6 +100,5 @@ void TForm1::Button12Click(QObject *) {
 }
 
 void TForm1::Timer1Timer(QObject *) {
-    Timer1->SetEnabled(false);
-    BoardReady = 1;
+    Transaction::Tick(*Timer1);
 }

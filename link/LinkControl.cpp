@@ -2,6 +2,7 @@
 // dialog and the receive-buffer flush.
 
 #include "Globals.h"
+#include "Journal.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "Unit1.h"
@@ -37,4 +38,6 @@ void TForm1::Button10Click(QObject *) {
     BoardReady = 1;
     const int waiting = ComPort1->InputCount();
     ComPort1->ReadStr(LastReply, waiting);
+    JournalReceived(LastReply);
+    JournalFlush();
 }

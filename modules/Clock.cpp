@@ -12,13 +12,8 @@ void TForm1::WireClock() {
 
 // "Quelle heure est-il?"
 void TForm1::Button3Click(QObject *) {
-    RunCommand({"03", true, false, [this] {
-                    ReadInto(Label4);
-                    ClockHours = LastReply;
-                    Label19->setText(QStringLiteral("Il est ") + QString::fromLatin1(ClockHours) +
-                                     QStringLiteral(" : "));
-                    ReadInto(Label14);
-                    ClockMinutes = LastReply;
-                    Label19->setText(Label19->text() + QString::fromLatin1(ClockMinutes));
-                }});
+    RunCommand(ExchangeId::Clock, {}, [this](int reply, const QList<QByteArray> &replies) {
+        (reply == 0 ? ClockHours : ClockMinutes) = replies.at(reply);
+        Label19->setText(ReadingText(Exchanges(ExchangeId::Clock), 0, replies));
+    });
 }

@@ -19,5 +19,5 @@ void TForm1::ScrollBar4Change(QObject *) {
 
 // "Ok"
 void TForm1::Button5Click(QObject *) {
-    RunCommand({"06", true, false, [this] { SendByte(InfraRedByte, Label4); }});
+    RunCommand(ExchangeId::InfraRed, {InfraRedByte});
 }

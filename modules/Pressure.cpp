@@ -12,15 +12,11 @@ void TForm1::WirePressure() {
 
 // "Actualiser"
 void TForm1::Button2Click(QObject *) {
-    RunCommand({"02", true, false, [this] {
-                    ReadInto(Label4);
-                    PressureRumble = LastReply;
-                    Label20->setText(QStringLiteral("Ronflement : ") +
-                                     QString::fromLatin1(PressureRumble));
-                    ReadInto(Label14);
-                    PressureValue = LastReply;
-                    Label19->setText(QStringLiteral("Pression : ") +
-                                     QString::fromLatin1(PressureValue));
-                    Label19->show();
-                }});
+    RunCommand(ExchangeId::Pressure, {}, [this](int reply, const QList<QByteArray> &replies) {
+        (reply == 0 ? PressureRumble : PressureValue) = replies.at(reply);
+        QLabel *const line = reply == 0 ? Label20 : Label19;
+        line->setText(ReadingText(Exchanges(ExchangeId::Pressure), reply, replies));
+        if (reply == 1)
+            Label19->show();
+    });
 }

@@ -13,9 +13,5 @@ void TForm1::WireReception() {
 
 // "Actualiser"
 void TForm1::Button13Click(QObject *) {
-    HideTrace(true);
-    if (!PortCheck())
-        return;
-    SendCode("0");
-    ReadInto(Label3);
+    RunCommand(ExchangeId::Reception);
 }

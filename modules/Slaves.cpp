@@ -13,14 +13,9 @@ void TForm1::WireSlaves() {
 
 // "Les esclaves fonctionnent-ils?"
 void TForm1::Button9Click(QObject *) {
-    RunCommand({"08", true, true, [this] {
-                    QLabel *const trace[] = {Label4, Label14, Label15, Label7, Label16, Label27};
-                    QLabel *const slave[] = {Label21, Label22, Label23, Label24, Label25, Label26};
-                    for (int n = 0; n < 6; ++n) {
-                        ReadInto(trace[n]);
-                        slave[n]->setText(QStringLiteral("l'esclave %1 : ").arg(n + 1) +
-                                          QString::fromLatin1(LastReply));
-                        slave[n]->show();
-                    }
-                }});
+    RunCommand(ExchangeId::Slaves, {}, [this](int reply, const QList<QByteArray> &replies) {
+        QLabel *const slave[] = {Label21, Label22, Label23, Label24, Label25, Label26};
+        slave[reply]->setText(ReadingText(Exchanges(ExchangeId::Slaves), reply, replies));
+        slave[reply]->show();
+    });
 }

@@ -75,13 +75,8 @@ void TForm1::ScrollBar3Change(QObject *) {
 // "Ok". The code is fixed here rather than after the port check: nothing between the two can
 // change the mode.
 void TForm1::Button4Click(QObject *) {
-    const bool save = StorageWriteMode != 0;
-    RunCommand({save ? "05" : "04", true, false, [this, save] {
-                    SendByte(AddressHigh, Label4);
-                    SendByte(AddressLow, Label14);
-                    if (save)
-                        SendByte(StorageData, Label15);
-                    else
-                        ReadInto(Label15);
-                }});
+    if (StorageWriteMode != 0)
+        RunCommand(ExchangeId::StorageSave, {AddressHigh, AddressLow, StorageData});
+    else
+        RunCommand(ExchangeId::StorageRead, {AddressHigh, AddressLow});
 }

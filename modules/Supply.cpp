@@ -19,5 +19,5 @@ void TForm1::ScrollBar5Change(QObject *) {
 
 // "Ok"
 void TForm1::Button6Click(QObject *) {
-    RunCommand({"07", true, false, [this] { SendByte(SupplySetting, Label4); }});
+    RunCommand(ExchangeId::Supply, {SupplySetting});
 }

@@ -53,12 +53,8 @@ void TForm1::ScrollBar1Change(QObject *) {
 // "Ok". The code is fixed here rather than after the port check: nothing between the two can
 // change the motor setting.
 void TForm1::Button1Click(QObject *) {
-    if (MotorOffSelected != 0) {
-        RunCommand({"01", true, true, {}});
-        return;
-    }
-    RunCommand({"00", true, true, [this] {
-                    SendByte(SpeedHigh, Label4);
-                    SendByte(SpeedLow, Label14);
-                }});
+    if (MotorOffSelected != 0)
+        RunCommand(ExchangeId::TurbineOff);
+    else
+        RunCommand(ExchangeId::TurbineOn, {SpeedHigh, SpeedLow});
 }

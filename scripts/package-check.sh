@@ -46,11 +46,13 @@ echo "== Installation"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
 dpkg -L velanor >"$work/files"
 
-for path in /usr/bin/velanor /usr/bin/velanor-board /usr/share/velanor/VELANOR.HLP \
+for path in /usr/bin/velanor /usr/bin/velanor-cli /usr/bin/velanor-board \
+    /usr/share/velanor/VELANOR.HLP /usr/share/bash-completion/completions/velanor-cli \
     /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/$app.svg \
     /usr/share/icons/hicolor/48x48/apps/$app.png /usr/share/icons/hicolor/256x256/apps/$app.png \
-    /usr/share/man/man1/velanor.1.gz /usr/share/man/man1/velanor-board.1.gz \
+    /usr/share/man/man1/velanor.1.gz /usr/share/man/man1/velanor-cli.1.gz \
+    /usr/share/man/man1/velanor-board.1.gz \
     /usr/share/doc/velanor/copyright /usr/share/doc/velanor/changelog.gz; do
     check "installé : $path" test -s "$path"
 done
@@ -61,10 +63,11 @@ check "l'entrée de bureau lance /usr/bin/velanor avec l'icône du paquet" \
     sh -c "grep -qx 'Exec=/usr/bin/velanor' /usr/share/applications/$app.desktop &&
            grep -qx 'Icon=$app' /usr/share/applications/$app.desktop"
 check "les binaires installés n'ont aucun chemin de recherche de bibliothèques" \
-    "$root/packaging/check-runpath.sh" --none /usr/bin/velanor /usr/bin/velanor-board
+    "$root/packaging/check-runpath.sh" --none /usr/bin/velanor /usr/bin/velanor-cli \
+    /usr/bin/velanor-board
 
 echo "== Pages de manuel"
-for page in velanor velanor-board; do
+for page in velanor velanor-cli velanor-board; do
     check "man -w $page" sh -c "[ \"\$(man -w $page)\" = /usr/share/man/man1/$page.1.gz ]"
     check "man $page sans avertissement de mise en page" \
         sh -c "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings $page 2>&1 >/dev/null | grep . && exit 1 || exit 0"
@@ -82,6 +85,15 @@ check "velanor(1) donne le chemin du fichier de configuration, ses clés et l'ai
            for key in Port BaudRate CustomBaudRate StopBits DataBits Parity FlowControl; do
                grep -q \"\$key\" '$work/page' || exit 1; done"
 
+LC_ALL=C.UTF-8 MANWIDTH=200 man velanor-cli 2>/dev/null >"$work/cli-page"
+missing=""
+for option in $(velanor-cli --help | grep -o '^  --[a-z-]*' | sed 's/^  //'); do
+    grep -q -- "$option" "$work/cli-page" || missing+=" $option"
+done
+if [ -z "$missing" ]; then pass "velanor-cli(1) décrit chaque option"; else fail "velanor-cli(1) sans :$missing"; fi
+check "velanor-cli(1) donne le chemin du fichier de configuration" \
+    grep -q /var/lib/velanor/velanor.ini "$work/cli-page"
+
 echo "== Dossier de la configuration"
 check "/var/lib/velanor : root, groupe dialout, droits 2775" \
     sh -c "[ \"\$(stat -c '%U:%G %a' /var/lib/velanor)\" = 'root:dialout 2775' ]"
@@ -98,6 +110,13 @@ rm -f /var/lib/velanor/essai /var/lib/velanor/.essai2
 
 echo "== Programmes installés"
 check "velanor-board --help" sh -c "velanor-board --help | grep -q -- '--link='"
+check "velanor-cli --help" sh -c "velanor-cli --help | grep -q -- '--intervalle'"
+check "la complétion bash de velanor-cli se charge et propose ses commandes" \
+    bash -c "source /usr/share/bash-completion/completions/velanor-cli &&
+             COMP_WORDS=(velanor-cli pre) COMP_CWORD=1 && _velanor_cli &&
+             [ \"\${COMPREPLY[*]}\" = pression ]"
+check "velanor-cli sans port joignable : code 3" \
+    sh -c "velanor-cli --port /dev/velanor-absent echo 2>/dev/null; [ \$? -eq 3 ]"
 check "velanor-board ouvre un pseudo-terminal" \
     sh -c "timeout -s INT 2 velanor-board </dev/null | head -n 1 | grep -q '^/dev/pts/'"
 # Still running when timeout stops it (exit 124): it came up and waits in its window.

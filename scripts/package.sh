@@ -14,7 +14,7 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DVELANOR_HELP_DIR= -DVELANOR_CONFIG_FILE= -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velanor velanor-board velanor_packaging
+cmake --build "$build" -j"$(nproc)" --target velanor velanor-cli velanor-board velanor_packaging
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/velanor_*.deb | head -n 1)
 echo "$deb"

@@ -3,6 +3,7 @@
 
 #include "Bench.h"
 #include "FormProbe.h"
+#include "Journal.h"
 #include "Probes.h"
 #include "TComLed.h"
 
@@ -11,7 +12,9 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace FormProbe;
@@ -132,6 +135,7 @@ private slots:
     void readingsComeBackOnReentry();
     void receptionIgnoresTheLockout();
     void receptionWithThePortClosed();
+    void journalOfTheWindow();
 };
 
 void TestExchanges::initTestCase() {
@@ -576,6 +580,36 @@ void TestModules::receptionWithThePortClosed() {
     QCOMPARE(BoardReady, 1);
     QVERIFY(!form.Timer1->Enabled());
     QVERIFY(bench.watcher.boxes.isEmpty());
+}
+
+// velanor --journal: every burst of the window's exchanges, the flush's included, in the board
+// simulator's format.
+void TestModules::journalOfTheWindow() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.txt");
+    {
+        Journal journal(path, "velanor");
+        TrafficJournal = &journal;
+        Bench bench;
+        bench.Connect();
+        bench.form->Button11->click();
+        bench.EndLockout();
+        bench.board.inject("ZZ");
+        QTRY_VERIFY(bench.form->ComPort1->InputCount() == 2);
+        bench.form->Button10->click();
+        TrafficJournal = nullptr;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList bursts;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.first().startsWith("# velanor, journal ouvert le "));
+    for (const QString &line : lines.mid(1)) {
+        QVERIFY2(QRegularExpression(R"(^\[ *\d+ ms\] )").match(line).hasMatch(), qPrintable(line));
+        bursts << line.section("] ", 1);
+    }
+    QCOMPARE(bursts, (QStringList{R"(PC -> carte : "09")", R"(carte -> PC : "09")",
+                                  R"(carte -> PC : "ZZ")"}));
 }
 
 int main(int argc, char *argv[]) {

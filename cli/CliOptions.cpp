@@ -1,0 +1,262 @@
+#include "CliOptions.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The board needs one second after each exchange before it takes the next.
+constexpr qint64 LockoutMs = 1000;
+
+struct CommandName {
+    const char *name;
+    ExchangeId id;
+    QList<int> maxima; // the range of each argument
+};
+
+const QList<CommandName> &Commands() {
+    static const QList<CommandName> commands = {
+        {"echo", ExchangeId::EchoTest, {}},
+        {"esclaves", ExchangeId::Slaves, {}},
+        {"pression", ExchangeId::Pressure, {}},
+        {"heure", ExchangeId::Clock, {}},
+        {"lire", ExchangeId::StorageRead, {65535}},
+        {"sauvegarder", ExchangeId::StorageSave, {65535, 255}},
+        {"infrarouge", ExchangeId::InfraRed, {255}},
+        {"reception", ExchangeId::Reception, {}},
+        {"alimentation", ExchangeId::Supply, {255}},
+    };
+    return commands;
+}
+
+// Decimal, or hexadecimal after 0x or $.
+std::optional<int> ParseNumber(const QString &text, int max) {
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1Char('$')))
+        value = text.mid(1).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    if (!ok || value < 0 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+// The bytes written for `values`: a 16-bit number is two bytes, high byte first.
+QList<int> Bytes(const QList<int> &values, const QList<int> &maxima) {
+    QList<int> bytes;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (maxima.at(i) > 255)
+            bytes << values.at(i) / 256;
+        bytes << values.at(i) % 256;
+    }
+    return bytes;
+}
+
+QString RangeError(const QString &text, int max) {
+    return QStringLiteral("« %1 » n'est pas un nombre de 0 à %2").arg(text).arg(max);
+}
+
+class Parser {
+public:
+    explicit Parser(const QStringList &arguments) : words_(arguments) {}
+    CliOptions Run();
+
+private:
+    bool Option(const QString &word);
+    QString Value(const QString &name);
+    void Command(const QStringList &words);
+    void Fail(const QString &error) {
+        if (options_.error.isEmpty())
+            options_.error = error;
+    }
+
+    QStringList words_;
+    qsizetype next_ = 0;
+    bool help_ = false;
+    CliOptions options_;
+};
+
+CliOptions Parser::Run() {
+    QStringList positional;
+    for (; next_ < words_.size() && options_.error.isEmpty(); ++next_) {
+        const QString &word = words_.at(next_);
+        if (word.startsWith(QLatin1String("--")) || word == QLatin1String("-h")) {
+            if (!Option(word))
+                Fail(QStringLiteral("option inconnue : %1").arg(word));
+        } else {
+            positional << word;
+        }
+    }
+    if (help_) {
+        options_.mode = CliOptions::Mode::Help;
+        return options_;
+    }
+    if (options_.error.isEmpty())
+        Command(positional);
+    if (options_.intervalMs < LockoutMs)
+        Fail(QStringLiteral("--intervalle ne peut pas être inférieur à 1 s : la carte a besoin "
+                            "d'une seconde après chaque échange pour interroger ses esclaves"));
+    if (options_.Series() && options_.mode == CliOptions::Mode::Conformance)
+        Fail(QStringLiteral("conformite ne se répète pas"));
+    if (!options_.csv.isEmpty() && !options_.Series() && options_.mode != CliOptions::Mode::Help)
+        options_.repeat = 1;
+    return options_;
+}
+
+bool Parser::Option(const QString &word) {
+    const QString name = word.section(QLatin1Char('='), 0, 0);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        help_ = true;
+        next_ = words_.size();
+        return true;
+    }
+    if (name == QLatin1String("--config"))
+        options_.config = Value(word);
+    else if (name == QLatin1String("--port"))
+        options_.port = Value(word);
+    else if (name == QLatin1String("--journal"))
+        options_.journal = Value(word);
+    else if (name == QLatin1String("--csv"))
+        options_.csv = Value(word);
+    else if (name == QLatin1String("--repeter")) {
+        const QString text = Value(word);
+        options_.repeat = ParseNumber(text, 1000000000).value_or(0);
+        if (options_.repeat < 1)
+            Fail(QStringLiteral("--repeter attend un nombre d'échanges, pas « %1 »").arg(text));
+    } else if (name == QLatin1String("--duree") || name == QLatin1String("--intervalle")) {
+        const QString text = Value(word);
+        const auto ms = ParseDuration(text);
+        if (!ms || *ms <= 0)
+            Fail(QStringLiteral("%1 attend une durée comme 2s, 500ms, 10min ou 1h, pas « %2 »")
+                     .arg(name, text));
+        (name == QLatin1String("--duree") ? options_.durationMs : options_.intervalMs) =
+            ms.value_or(1000);
+    } else if (name == QLatin1String("--ecriture") || name == QLatin1String("--alimentation")) {
+        const bool store = name == QLatin1String("--ecriture");
+        const QString text = Value(word);
+        const auto value = ParseNumber(text, store ? 65535 : 255);
+        if (!value)
+            Fail(RangeError(text, store ? 65535 : 255));
+        (store ? options_.storeAddress : options_.supply) = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The value of an option, after "=" or as the next word.
+QString Parser::Value(const QString &word) {
+    if (word.contains(QLatin1Char('=')))
+        return word.section(QLatin1Char('='), 1);
+    if (next_ + 1 < words_.size())
+        return words_.at(++next_);
+    Fail(QStringLiteral("%1 attend une valeur").arg(word));
+    return {};
+}
+
+void Parser::Command(const QStringList &words) {
+    if (words.isEmpty())
+        return Fail(QStringLiteral("commande manquante"));
+    const QString &name = words.first();
+    options_.command = words.join(QLatin1Char(' '));
+    options_.mode = CliOptions::Mode::Exchange;
+    if (name == QLatin1String("conformite")) {
+        options_.mode = CliOptions::Mode::Conformance;
+        if (words.size() > 1)
+            Fail(QStringLiteral("conformite ne prend pas d'argument"));
+        return;
+    }
+    QList<int> maxima;
+    QStringList values = words.mid(1);
+    if (name == QLatin1String("turbine")) {
+        const QString state = words.value(1);
+        options_.exchange =
+            state == QLatin1String("on") ? ExchangeId::TurbineOn : ExchangeId::TurbineOff;
+        if (state != QLatin1String("on") && state != QLatin1String("off"))
+            return Fail(QStringLiteral("turbine attend on VITESSE ou off"));
+        maxima = state == QLatin1String("on") ? QList<int>{65535} : QList<int>{};
+        values = words.mid(2);
+    } else {
+        const auto known = std::find_if(Commands().begin(), Commands().end(),
+                                        [&](const CommandName &c) { return name == c.name; });
+        if (known == Commands().end())
+            return Fail(QStringLiteral("commande inconnue : %1").arg(name));
+        options_.exchange = known->id;
+        maxima = known->maxima;
+    }
+    if (values.size() != maxima.size())
+        return Fail(QStringLiteral("%1 attend %2 argument(s)").arg(name).arg(maxima.size()));
+    QList<int> numbers;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto value = ParseNumber(values.at(i), maxima.at(i));
+        if (!value)
+            return Fail(RangeError(values.at(i), maxima.at(i)));
+        numbers << *value;
+    }
+    options_.arguments = Bytes(numbers, maxima);
+}
+
+} // namespace
+
+CliOptions CliOptions::Parse(const QStringList &arguments) {
+    return Parser(arguments).Run();
+}
+
+std::optional<qint64> ParseDuration(const QString &text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,9})(ms|s|min|h)?$"));
+    const auto match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 number = match.captured(1).toLongLong();
+    const QString unit = match.captured(2);
+    const qint64 scale = unit == QLatin1String("ms")    ? 1
+                         : unit == QLatin1String("min") ? 60000
+                         : unit == QLatin1String("h")   ? 3600000
+                                                        : 1000;
+    return number * scale;
+}
+
+QString CliOptions::Usage() {
+    return QStringLiteral(
+        R"(Usage : velanor-cli [OPTIONS] COMMANDE [ARGUMENTS]
+Commande la carte gestion par la liaison série, un échange par appel, comme les
+boutons de la fenêtre de velanor.
+
+Commandes :
+  echo                     test d'écho (bouton « ? »)
+  esclaves                 « Les esclaves fonctionnent-ils? »
+  pression                 mesure de la pression
+  heure                    « Quelle heure est-il? »
+  turbine on VITESSE       moteur en marche à VITESSE (0 à 65535)
+  turbine off              moteur arrêté
+  lire ADRESSE             lit l'octet du stockage à ADRESSE (0 à 65535)
+  sauvegarder ADRESSE OCTET  écrit OCTET (0 à 255) à ADRESSE
+  infrarouge OCTET         envoie OCTET par la liaison infra-rouge
+  reception                octet reçu par la liaison infra-rouge
+  alimentation OCTET       réglage de l'alimentation
+  conformite               essaie chaque échange une fois et dit si la carte
+                           respecte le protocole
+Les nombres s'écrivent en décimal, ou en hexadécimal après 0x ou $.
+
+Options :
+  --config FICHIER         fichier de configuration (par défaut celui de la fenêtre)
+  --port NOM               port à ouvrir au lieu de celui de la configuration
+  --journal FICHIER        ajoute à FICHIER chaque salve d'octets, dans un sens
+                           ou dans l'autre, avec l'heure en millisecondes
+  --repeter N              répète l'échange N fois
+  --duree DUREE            répète l'échange pendant DUREE (ex. 10min)
+  --intervalle DUREE       écart entre deux échanges, 1 s au moins (par défaut 1s)
+  --csv FICHIER            une ligne par échange dans FICHIER (« - » : la sortie)
+  --ecriture ADRESSE       conformite : essaie aussi l'écriture, à ADRESSE, de
+                           l'octet qui s'y trouve
+  --alimentation OCTET     conformite : essaie aussi le réglage de l'alimentation
+  --help                   affiche cette aide
+Les durées s'écrivent 500ms, 2s, 10min ou 1h.
+
+Code de sortie : 0 fait, 1 transmission échouée, 2 ligne de commande incorrecte,
+3 erreur du port, 4 fichier CSV ou journal impossible à écrire, 128+N série
+arrêtée par le signal N.
+)");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Exchange.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// What the command line asks for. Parse() never raises: a bad command line gives `error`.
+struct CliOptions {
+    enum class Mode { Help, Exchange, Conformance };
+
+    Mode mode = Mode::Help;
+    ExchangeId exchange = ExchangeId::EchoTest;
+    QList<int> arguments; // the bytes to write, in order
+    QString command;      // the command as typed, for the CSV and the progress line
+    QString config;       // empty: the window's configuration file
+    QString port;         // empty: the port of the configuration file
+    QString journal;
+    QString csv; // "-" for the standard output
+    int repeat = 0;
+    qint64 durationMs = 0;
+    qint64 intervalMs = 1000;
+    std::optional<int> storeAddress; // conformance: --ecriture ADRESSE
+    std::optional<int> supply;       // conformance: --alimentation OCTET
+    QString error;
+
+    bool Series() const { return repeat > 0 || durationMs > 0; }
+    static CliOptions Parse(const QStringList &arguments);
+    static QString Usage();
+};
+
+// "500ms", "2s", "10min", "1h" or a bare number of seconds, in milliseconds.
+std::optional<qint64> ParseDuration(const QString &text);

@@ -1,0 +1,50 @@
+#include "Session.h"
+
+#include "ConfigurationFile.h"
+#include "Globals.h"
+#include "Journal.h"
+
+namespace WindowText {
+const char SuccessStatus[] = "Transmission effectuée.";
+const char FailureStatus[] = "Erreur durant la transmission.";
+const char FailureText[] = "Un octet attendu n'a jamais été reçu. Vérifiez si la carte est "
+                           "branchée et alimentée ou appuyez sur le bouton de RESET.";
+} // namespace WindowText
+
+Session::Session(const CliOptions &options) {
+    // The section of the configuration file is named after the window's port.
+    port_.setObjectName(QStringLiteral("ComPort1"));
+    port_.LoadSettings(TStoreType::stIniFile,
+                       options.config.isEmpty() ? ConfigurationFile() : options.config);
+    if (!options.port.isEmpty())
+        port_.SetPort(options.port);
+    QObject::connect(&timer_, &TTimer::OnTimer, [this] { Transaction::Tick(timer_); });
+    if (TrafficJournal)
+        TrafficJournal->Note(QStringLiteral("port %1").arg(port_.Port()));
+    port_.Open();
+    TransactionView &view = *this;
+    transaction_ = std::make_unique<Transaction>(line_, timer_, view);
+}
+
+Session::~Session() {
+    WaitForBoard();
+}
+
+void Session::WaitForBoard() {
+    while (BoardReady == 0 && timer_.Enabled() && !signals_.Received())
+        signals_.Wait(50);
+}
+
+TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, ByteLine *line) {
+    const Exchange &exchange = Exchanges(id);
+    if (exchange.frame == Exchange::Frame::Command)
+        WaitForBoard();
+    if (!line)
+        return transaction_->Run(exchange, arguments);
+    TransactionView &view = *this;
+    return Transaction(*line, timer_, view).Run(exchange, arguments);
+}
+
+bool Session::PortOpen() const {
+    return port_.Connected();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ByteLine.h"
+#include "CliOptions.h"
+#include "StopSignals.h"
+#include "TComPort.h"
+#include "TTimer.h"
+#include "Transaction.h"
+
+#include <memory>
+
+// The command line's link to the board: the port with the window's settings, the journal,
+// the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
+class Session : private TransactionView {
+public:
+    // Loads the settings and opens the port; raises Exception.
+    explicit Session(const CliOptions &options);
+    // Leaves the board its second after the last exchange before the port closes: the next
+    // program to open it must not find the board busy, and closing discards what has not gone
+    // out yet.
+    ~Session() override;
+
+    // Runs the event loop until the lockout ends (or a stop signal comes).
+    void WaitForBoard();
+    // Waits for the end of the lockout, then runs one exchange through `line` (the port by
+    // default). Serial failures are raised.
+    TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr);
+    TComPort &Port() { return port_; }
+    const StopSignals &Signals() const { return signals_; }
+
+private:
+    void Begin(const Exchange &) override {}
+    bool PortOpen() const override;
+    void Busy() override {}
+    void PortClosed() override {}
+    void Trace(int, const QByteArray &) override {}
+    void Reply(int, const QList<QByteArray> &) override {}
+    void Report(bool) override {}
+
+    StopSignals signals_;
+    TComPort port_;
+    TTimer timer_{nullptr, 1000};
+    PortLine line_{port_};
+    std::unique_ptr<Transaction> transaction_;
+};
+
+// The window's texts.
+namespace WindowText {
+extern const char SuccessStatus[];
+extern const char FailureStatus[];
+extern const char FailureText[];
+} // namespace WindowText

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+// SIGINT, SIGTERM and SIGHUP end a series between two exchanges: the exchange under way
+// finishes and its row is written whole. Wait() lets the lockout timer tick meanwhile.
+class StopSignals {
+public:
+    StopSignals();        // installs the handlers
+    int Received() const; // the signal that came, or 0
+    // Runs the event loop for `ms` milliseconds, or until a signal comes.
+    void Wait(qint64 ms) const;
+};

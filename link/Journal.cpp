@@ -1,0 +1,107 @@
+#include "Journal.h"
+
+#include "Exception.h"
+
+#include <QDateTime>
+
+Journal *TrafficJournal = nullptr;
+
+namespace {
+
+constexpr qint64 BurstGapMs = 30;
+
+// As the simulator quotes: C escapes for line ends, quotes and backslashes, \xHH for the rest.
+QByteArray Quoted(const QByteArray &text) {
+    QByteArray quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '"' || c == '\\')
+            quoted += QByteArray(1, '\\') + c;
+        else if (byte < 0x20 || byte > 0x7E)
+            quoted += "\\x" + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        else
+            quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+Journal::Journal(const QString &path, const QString &program) : file_(path) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw Exception(QStringLiteral("Journal %1 : %2").arg(path, file_.errorString()));
+    clock_.start();
+    Note(QStringLiteral("%1, journal ouvert le %2")
+             .arg(program, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+}
+
+Journal::~Journal() {
+    try {
+        Flush();
+    } catch (const Exception &) {
+        // Nothing is left to report to; what was written stays.
+    }
+}
+
+void Journal::Sent(const QByteArray &characters) {
+    Add(Way::Sent, characters);
+}
+
+void Journal::Received(const QByteArray &characters) {
+    Add(Way::Received, characters);
+}
+
+void Journal::Note(const QString &text) {
+    Flush();
+    WriteLine("# " + text.toUtf8());
+}
+
+void Journal::Add(Way way, const QByteArray &characters) {
+    if (characters.isEmpty())
+        return;
+    const qint64 now = clock_.elapsed();
+    if (way != way_ || now - last_ >= BurstGapMs) {
+        Flush();
+        way_ = way;
+        first_ = now;
+    }
+    last_ = now;
+    burst_ += characters;
+}
+
+void Journal::Flush() {
+    if (way_ == Way::None)
+        return;
+    const QByteArray label = way_ == Way::Sent ? "PC -> carte" : "carte -> PC";
+    const QByteArray stamp = QByteArray::number(first_).rightJustified(8, ' ');
+    const QByteArray line = "[" + stamp + " ms] " + label + " : " + Quoted(burst_);
+    way_ = Way::None;
+    burst_.clear();
+    WriteLine(line);
+}
+
+void Journal::WriteLine(const QByteArray &line) {
+    const QByteArray whole = line + '\n';
+    if (file_.write(whole) != whole.size())
+        throw Exception(
+            QStringLiteral("Journal %1 : %2").arg(file_.fileName(), file_.errorString()));
+}
+
+void JournalSent(const QByteArray &characters) {
+    if (TrafficJournal)
+        TrafficJournal->Sent(characters);
+}
+
+void JournalReceived(const QByteArray &characters) {
+    if (TrafficJournal)
+        TrafficJournal->Received(characters);
+}
+
+void JournalFlush() {
+    if (TrafficJournal)
+        TrafficJournal->Flush();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+// The journal of the line: every burst of characters each way, one line each, stamped with the
+// milliseconds since the journal was opened, in the board simulator's format, so that the two
+// can be read side by side:
+//     [    1042 ms] PC -> carte : "02"
+// Characters going the same way less than 30 ms apart make one burst. The file is appended
+// to; each line reaches it whole as soon as its burst is over.
+class Journal {
+public:
+    // Opens `path` for appending and writes a note with the date; raises Exception on failure.
+    Journal(const QString &path, const QString &program);
+    ~Journal();
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    void Sent(const QByteArray &characters);
+    void Received(const QByteArray &characters);
+    void Note(const QString &text); // a line of its own: "# " and the text
+    void Flush();                   // writes the burst under way
+
+private:
+    enum class Way { None, Sent, Received };
+    void Add(Way way, const QByteArray &characters);
+    void WriteLine(const QByteArray &line);
+
+    QFile file_;
+    QElapsedTimer clock_;
+    Way way_ = Way::None;
+    qint64 first_ = 0;
+    qint64 last_ = 0;
+    QByteArray burst_;
+};
+
+// The journal in use, or null; owned by whoever opened it.
+extern Journal *TrafficJournal;
+
+void JournalSent(const QByteArray &characters);
+void JournalReceived(const QByteArray &characters);
+void JournalFlush();

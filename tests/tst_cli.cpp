@@ -1,0 +1,381 @@
+// velanor-cli against the simulated board over a real pseudo-terminal: each command's bytes on
+// the wire and its printed result, the exit statuses, series in CSV (whole rows however they
+// stop), the journal beside the board's own log, and the conformance run.
+
+#include "BoardCommandLine.h"
+#include "BoardSimulator.h"
+#include "TrafficPrinter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+const QString Success = "Transmission effectuée.";
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The program with a private, empty configuration, so that only --port names the port.
+QStringList Arguments(const QTemporaryDir &dir, const BoardSimulator &board,
+                      const QStringList &arguments) {
+    return QStringList{"--config", dir.filePath("velanor.ini"), "--port",
+                       QString::fromStdString(board.slavePath())} +
+           arguments;
+}
+
+void Start(QProcess &process, const QStringList &arguments) {
+    process.start(VELANOR_CLI, arguments);
+    QVERIFY(process.waitForStarted());
+}
+
+Run Finish(QProcess &process, int timeoutMs = 60000) {
+    Run run;
+    if (!process.waitForFinished(timeoutMs))
+        process.kill();
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+Run Cli(const QStringList &arguments) {
+    QProcess process;
+    process.start(VELANOR_CLI, arguments);
+    return Finish(process);
+}
+
+// Faults as velanor-board's switches name them, e.g. "short=1" or "silent once".
+void SetFault(BoardSimulator &board, const QString &faults) {
+    BoardCommandLine commandLine;
+    for (const QString &fault : faults.split(' ', Qt::SkipEmptyParts))
+        QVERIFY(commandLine.apply(fault.toStdString()).empty());
+    commandLine.applyTo(board);
+}
+
+// An RFC 4180 reader, apart from the program's writer: rows of fields, and whether the text
+// ended with a whole row.
+struct Csv {
+    QList<QStringList> rows;
+    bool whole = true;
+};
+
+Csv ReadCsv(const QByteArray &bytes) {
+    Csv csv;
+    const QString text = QString::fromUtf8(bytes);
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << std::exchange(field, {});
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row << std::exchange(field, {});
+            csv.rows << std::exchange(row, {});
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    csv.whole = !quoted && field.isEmpty() && row.isEmpty();
+    return csv;
+}
+
+QByteArray ReadFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every row has the header's six fields, a time to the millisecond and the command.
+void ExpectWholeRows(const Csv &csv, const QString &command) {
+    QVERIFY(csv.whole);
+    QVERIFY(!csv.rows.isEmpty());
+    QCOMPARE(csv.rows.first(),
+             (QStringList{"heure", "commande", "envoyé", "reçu", "valeurs", "résultat"}));
+    for (const QStringList &row : csv.rows.mid(1)) {
+        QCOMPARE(row.size(), 6);
+        QVERIFY2(QDateTime::fromString(row[0], Qt::ISODateWithMs).isValid(), qPrintable(row[0]));
+        QVERIFY2(row[0].contains(QRegularExpression("T\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d")),
+                 qPrintable(row[0]));
+        QCOMPARE(row[1], command);
+    }
+}
+
+// The lines of a log without their times, notes left out.
+QStringList Bursts(const QString &log) {
+    QStringList bursts;
+    for (const QString &line : log.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith('['))
+            bursts << line.section("] ", 1);
+    return bursts;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commands_data();
+    void commands();
+    void exitStatus_data();
+    void exitStatus();
+    void seriesOfFiveAtTheShortestInterval();
+    void interruptedSeriesLeaveWholeRows_data();
+    void interruptedSeriesLeaveWholeRows();
+    void journalMatchesTheBoardsLog();
+    void conformance_data();
+    void conformance();
+};
+
+void TestCli::commands_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("wire");
+    QTest::addColumn<QStringList>("printed");
+
+    const QStringList slaves = {"$08 $08 $01 $01 $00 $01 $00 $00",
+                                "l'esclave 1 : 01",
+                                "l'esclave 2 : 01",
+                                "l'esclave 3 : 00",
+                                "l'esclave 4 : 01",
+                                "l'esclave 5 : 00",
+                                "l'esclave 6 : 00",
+                                Success};
+    QTest::newRow("echo") << QStringList{"echo"} << "09" << QStringList{"$09 $09", Success};
+    QTest::newRow("esclaves") << QStringList{"esclaves"} << "08" << slaves;
+    QTest::newRow("pression") << QStringList{"pression"} << "02"
+                              << QStringList{"$02 $02 $1A $7F", "Ronflement : 1A", "Pression : 7F",
+                                             Success};
+    QTest::newRow("heure") << QStringList{"heure"} << "03"
+                           << QStringList{"$03 $03 $14 $25", "Il est 14 : 25", Success};
+    QTest::newRow("turbine on") << QStringList{"turbine", "on", "4660"} << "001234"
+                                << QStringList{"$00 $00 $12 $34", Success};
+    QTest::newRow("turbine off") << QStringList{"turbine", "off"} << "01"
+                                 << QStringList{"$01 $01", Success};
+    QTest::newRow("lire") << QStringList{"lire", "300"} << "04012C"
+                          << QStringList{"$04 $04 $01 $2C $A7", Success};
+    QTest::newRow("sauvegarder") << QStringList{"sauvegarder", "0xFFFF", "$FF"} << "05FFFFFF"
+                                 << QStringList{"$05 $05 $FF $FF $FF", Success};
+    QTest::newRow("infrarouge") << QStringList{"infrarouge", "10"} << "060A"
+                                << QStringList{"$06 $06 $0A", Success};
+    QTest::newRow("reception") << QStringList{"reception"} << "0" << QStringList{"$0 $C3"};
+    QTest::newRow("alimentation") << QStringList{"alimentation", "171"} << "07AB"
+                                  << QStringList{"$07 $07 $AB", Success};
+}
+
+void TestCli::commands() {
+    QFETCH(QStringList, command);
+    QFETCH(QString, wire);
+    QFETCH(QStringList, printed);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.setFixedClock(ClockTime{14, 25});
+    board.setStoreAt(300, 0xA7);
+    board.setIrByte(0xC3);
+    board.start();
+    const Run run = Cli(Arguments(dir, board, command));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    board.waitReceived(static_cast<std::size_t>(wire.size()), 2000);
+    QCOMPARE(QString::fromStdString(board.received()), wire);
+    QCOMPARE(run.out.split('\n', Qt::SkipEmptyParts), printed);
+}
+
+void TestCli::exitStatus_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("done") << QStringList{"echo"} << "" << 0 << "";
+    QTest::newRow("wrong echo") << QStringList{"pression"} << "wrong-echo=03" << 1
+                                << "Erreur durant la transmission.\nUn octet attendu n'a jamais "
+                                   "été reçu. Vérifiez si la carte est branchée et alimentée ou "
+                                   "appuyez sur le bouton de RESET.\n";
+    QTest::newRow("no echo") << QStringList{"echo"} << "silent" << 1
+                             << "Erreur durant la transmission.";
+    QTest::newRow("unknown command") << QStringList{"vitesse"} << "" << 2 << "commande inconnue";
+    QTest::newRow("speed out of range") << QStringList{"turbine", "on", "65536"} << "" << 2
+                                        << "« 65536 » n'est pas un nombre de 0 à 65535";
+    QTest::newRow("interval below the lockout")
+        << QStringList{"pression", "--repeter", "2", "--intervalle", "999ms"} << "" << 2
+        << "--intervalle ne peut pas être inférieur à 1 s";
+    QTest::newRow("missing port") << QStringList{"--port", "/dev/velanor-absent", "echo"} << "" << 3
+                                  << "Unable to open com port (win error code: 2)";
+}
+
+void TestCli::exitStatus() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    const Run run = Cli(Arguments(dir, board, arguments));
+    QCOMPARE(run.status, status);
+    if (error.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    if (status == 2)
+        QCOMPARE(QString::fromStdString(board.received()), QString());
+}
+
+// Five rows, one a second: the board's lockout paces the series and is never broken.
+void TestCli::seriesOfFiveAtTheShortestInterval() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const Run run = Cli(Arguments(
+        dir, board, {"pression", "--repeter", "5", "--intervalle", "1s", "--csv", csvPath}));
+    QCOMPARE(run.status, 0);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 6);
+    QDateTime previous;
+    for (const QStringList &row : csv.rows.mid(1)) {
+        QCOMPARE(row.mid(2), (QStringList{"02", "02 1A 7F", "1A 7F", Success}));
+        const QDateTime time = QDateTime::fromString(row[0], Qt::ISODateWithMs);
+        if (previous.isValid())
+            QVERIFY2(previous.msecsTo(time) >= 1000, qPrintable(row[0]));
+        previous = time;
+    }
+    QCOMPARE(QString::fromStdString(board.received()), QString("0202020202"));
+}
+
+void TestCli::interruptedSeriesLeaveWholeRows_data() {
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("SIGINT") << "SIGINT" << 128 + SIGINT << "signal 2";
+    QTest::newRow("SIGTERM") << "SIGTERM" << 128 + SIGTERM << "signal 15";
+    // The next write or read finds the line gone.
+    QTest::newRow("board vanishes") << "hang-up" << 3 << "function failed (win error code: 5)";
+}
+
+void TestCli::interruptedSeriesLeaveWholeRows() {
+    QFETCH(QString, stop);
+    QFETCH(int, status);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    QProcess process;
+    Start(process, Arguments(dir, board, {"pression", "--duree", "1h", "--csv", csvPath}));
+    QVERIFY(board.waitReceived(6, 10000)); // the third exchange under way
+    if (stop == "hang-up")
+        board.hangUp();
+    else
+        kill(static_cast<pid_t>(process.processId()), stop == "SIGINT" ? SIGINT : SIGTERM);
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains("série arrêtée") && run.err.contains(why), qPrintable(run.err));
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QVERIFY(csv.rows.size() >= 3);
+    for (const QStringList &row : csv.rows.mid(1, 2))
+        QCOMPARE(row[5], Success);
+    if (stop == "hang-up")
+        QVERIFY(csv.rows.last()[5].contains(why));
+}
+
+// The journal of one exchange, burst for burst, as the simulated board logged it.
+void TestCli::journalMatchesTheBoardsLog() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    std::ostringstream boardLog;
+    TrafficPrinter printer(boardLog, BoardSimulator::Clock::now());
+    board.setLogListener([&printer](const BoardSimulator::LogEntry &entry) { printer.add(entry); });
+    printer.start();
+    board.start();
+    const QString journal = dir.filePath("journal.txt");
+    QCOMPARE(Cli(Arguments(dir, board, {"esclaves", "--journal", journal})).status, 0);
+    QCOMPARE(Cli(Arguments(dir, board, {"turbine", "on", "4660", "--journal", journal})).status, 0);
+    board.stop();
+    printer.stop();
+    const QString written = QString::fromUtf8(ReadFile(journal));
+    QCOMPARE(Bursts(written), Bursts(QString::fromStdString(boardLog.str())));
+    QCOMPARE(
+        Bursts(written),
+        (QStringList{R"(PC -> carte : "08")", R"(carte -> PC : "08010100010000")",
+                     R"(PC -> carte : "00")", R"(carte -> PC : "00")", R"(PC -> carte : "1234")"}));
+    QCOMPARE(written.count("# velanor-cli, journal ouvert le "), 2); // appended
+}
+
+void TestCli::conformance_data() {
+    QTest::addColumn<QStringList>("faults"); // one run per fault, all at once
+    QTest::addColumn<QStringList>("named");
+    // The slow faults hold for the first exchange only, so that the run stays short.
+    QTest::newRow("healthy and each fault")
+        << QStringList{"",      "silent once", "wrong-echo=99", "one-char-echo",       "short=1",
+                       "lower", "extra=XY",    "late=ZZ@300",   "char-delay=1100 once"}
+        << QStringList{"",
+                       "pas d'écho",
+                       "mauvais écho « 99 »",
+                       "écho incomplet",
+                       "réponse courte",
+                       "chiffres hexadécimaux en minuscules",
+                       "caractère(s) en trop",
+                       "caractère(s) tardif(s)",
+                       "caractères lents : écart de"};
+}
+
+void TestCli::conformance() {
+    QFETCH(QStringList, faults);
+    QFETCH(QStringList, named);
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<BoardSimulator>> boards;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &fault : faults) {
+        auto board = std::make_unique<BoardSimulator>();
+        SetFault(*board, fault);
+        board->start();
+        auto process = std::make_unique<QProcess>();
+        Start(*process, Arguments(dir, *board, {"conformite", "--ecriture", "300"}));
+        boards.push_back(std::move(board));
+        processes.push_back(std::move(process));
+    }
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        const Run run = Finish(*processes[i], 120000);
+        const QStringList rows = run.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(rows.size() >= 11, qPrintable(run.out));
+        const QString verdict = rows.last();
+        if (faults[i].isEmpty()) {
+            QCOMPARE(run.status, 0);
+            QCOMPARE(rows.size(), 12); // header, ten exchanges with the store write, verdict
+            for (const QString &row : rows.mid(1, 10))
+                QVERIFY2(row.endsWith("  conforme"), qPrintable(row));
+            QCOMPARE(verdict, QString("La carte est conforme."));
+        } else {
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.out.contains(named[static_cast<qsizetype>(i)]), qPrintable(run.out));
+            QCOMPARE(verdict, QString("La carte n'est pas conforme."));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
