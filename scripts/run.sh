@@ -16,7 +16,7 @@ build="$root/build-run"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DVELANOR_CONFIG_FILE="$config" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velanor velanor-board velanor_packaging
+cmake --build "$build" -j"$(nproc)" --target velanor velanor-cli velanor-board velanor_packaging
 cmake --install "$build" >/dev/null
 # The desktop entry now bears the application's id; an entry left under its former name would
 # show Velanor twice in the menus.
