@@ -5,6 +5,7 @@
 #include "Bench.h"
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "ProcessCost.h"
 #include "Probes.h"
 #include "PtyPeer.h"
 #include "TComLed.h"

@@ -2,6 +2,7 @@
 // the indicator states, the exclusive use of the device and the bytes passed as they came.
 
 #include "Exception.h"
+#include "ProcessCost.h"
 #include "Probes.h"
 #include "PtyPeer.h"
 #include "TComLed.h"

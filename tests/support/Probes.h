@@ -1,13 +1,11 @@
 #pragma once
 
-// Small helpers shared by the test programs: the program's message texts as a box shows them,
-// and what the process costs.
+// Small helpers shared by the test programs: the program's message texts as a box shows them.
 
 #include "Exception.h"
 #include "TComPort.h"
 
 #include <QString>
-#include <sys/resource.h>
 
 namespace Texts {
 inline const QString FailureTitle = "Erreur durant la transmission.";
@@ -26,12 +24,4 @@ inline QString OpenError(TComPort &port) {
         return error.Message();
     }
     return {};
-}
-
-// CPU time used by this process so far, user and system, in milliseconds.
-inline qint64 CpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
