@@ -242,8 +242,11 @@ QByteArray WinLine::Read(int count, const TComTimeouts &timeouts) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = io_;
     DWORD got = 0;
+    // A read that runs out of time succeeds with what came; Wine ends it with ERROR_TIMEOUT
+    // instead, the count still given.
     if (!Finish(ReadFile(handle_, text.data(), static_cast<DWORD>(count), nullptr, &overlapped),
-                overlapped, got))
+                overlapped, got) &&
+        GetLastError() != ERROR_TIMEOUT)
         RaiseLastError(ComError::ReadFailed);
     text.truncate(static_cast<qsizetype>(got));
     std::lock_guard lock(mutex_);
