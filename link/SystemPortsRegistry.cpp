@@ -50,6 +50,12 @@ QStringList SystemPortNames() {
             names << QString::fromWCharArray(data).trimmed();
     }
     RegCloseKey(key);
+    // Two devices may claim one name; the list offers it once.
     std::sort(names.begin(), names.end(), ComesBefore);
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const QString &a, const QString &b) {
+                                return a.compare(b, Qt::CaseInsensitive) == 0;
+                            }),
+                names.end());
     return names;
 }
