@@ -1,6 +1,8 @@
 // Windows: the file read with Qt and replaced in one step by the system's ReplaceFileW, which
-// keeps the old file's permissions (the setup program lets the Users group modify it), or by
-// MoveFileExW when there is no old file yet.
+// keeps the old file's permissions, or by MoveFileExW when there is no old file yet. At the root
+// of C:, where the file has always been, a standard user may change the file that the setup
+// program lets the Users group modify, but may not add a file beside it (nor rename one into
+// that folder): there the new text goes into the file itself, in one write through to the disk.
 
 #include "IniFile.h"
 
@@ -35,9 +37,13 @@ public:
                                                         16, QLatin1Char('0')));
             if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 return;
+            openError_ = GetLastError();
+            if (openError_ != ERROR_FILE_EXISTS && openError_ != ERROR_ALREADY_EXISTS)
+                return;
         }
-        Fail(QStringLiteral("Cannot create a file beside"), target.filePath(), GetLastError());
     }
+    // Why no file could be created; 0 once it is open.
+    DWORD OpenError() const { return file_.isOpen() ? 0 : openError_; }
     ~SiblingFile() {
         file_.close();
         if (!placed_)
@@ -67,8 +73,26 @@ public:
 
 private:
     QFile file_;
+    DWORD openError_ = ERROR_FILE_EXISTS;
     bool placed_ = false;
 };
+
+void WriteInPlace(const QString &path, const QByteArray &bytes) {
+    const HANDLE file =
+        CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_WRITE, 0, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        Fail(QStringLiteral("Cannot open"), path, GetLastError());
+    DWORD written = 0;
+    const bool done = WriteFile(file, bytes.constData(), static_cast<DWORD>(bytes.size()),
+                                &written, nullptr) &&
+                      written == static_cast<DWORD>(bytes.size()) && SetEndOfFile(file) &&
+                      FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!done)
+        Fail(QStringLiteral("Cannot write"), path, error);
+}
 
 void Replace(const QString &path, const QByteArray &bytes) {
     const QFileInfo info(path);
@@ -79,6 +103,11 @@ void Replace(const QString &path, const QByteArray &bytes) {
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
         Fail(QStringLiteral("Read-only file"), path, ERROR_ACCESS_DENIED);
     SiblingFile sibling(info);
+    if (const DWORD error = sibling.OpenError()) {
+        if (error == ERROR_ACCESS_DENIED && exists)
+            return WriteInPlace(path, bytes);
+        Fail(QStringLiteral("Cannot create a file beside"), path, error);
+    }
     if (!sibling.Write(bytes))
         Fail(QStringLiteral("Cannot write beside"), path, GetLastError());
     if (!sibling.Replace(info.absoluteFilePath(), exists))
