@@ -12,7 +12,7 @@ source "$root/scripts/deps.sh"
 
 VELANOR_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix ninja-build dpkg-dev
-    wine wine64 nsis
+    wine wine64 nsis python3-fonttools
 )
 velanor_install_missing "${VELANOR_WINDOWS_PACKAGES[@]}"
 
@@ -20,14 +20,16 @@ toolchain="$root/cmake/velanor-win64-toolchain.cmake"
 build="${VELANOR_WIN_BUILD:-$root/build-win}"
 
 # What Velanor uses of Qt, and nothing more: Core, Gui, Widgets, Test and the Windows platform.
-# Debian's source has no tablet library; without OpenGL there is no dynamic GL either.
+# Debian's source has no tablet library; without OpenGL there is no dynamic GL either. Text goes
+# through GDI: Qt builds its DirectWrite sources only with Direct2D, yet would still call them.
 qt_options=(
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     -DFEATURE_tabletevent=OFF -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_openssl=OFF
-    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF
 )
 
 # Same Qt version as the host's tools (moc, rcc, uic run from /usr).

@@ -14,10 +14,15 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QtTest>
+
+// The registry only: the printer spooler's SetPort would shadow TComPort's.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace {
 
@@ -42,10 +47,13 @@ private slots:
     void echoThroughTheSetupDialog();
     void pressureByteForByte();
     void silentBoardTimesOut();
+    void shortReplyKeepsWhatCame();
     void wrongEchoFails();
     void flushTakesStaleCharacters();
     void vanishedBoardIsReported();
     void missingPortCarriesTheWindowsError();
+    void portsListedFromTheRegistry();
+    void settingsKeptAtTheRootOfC();
     void screenshots();
 
 private:
@@ -59,6 +67,8 @@ void TestWine::init() {
     form_ = std::make_unique<TForm1>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     watcher_ = std::make_unique<ModalWatcher>();
 }
 
@@ -130,6 +140,24 @@ void TestWine::silentBoardTimesOut() {
     QVERIFY2(ms >= 2950 && ms < 3500, qPrintable(QString::number(ms)));
 }
 
+// The board runs with --short=1: one character of the reply, then silence. The read gives that
+// character back once the interval between characters has run out.
+void TestWine::shortReplyKeepsWhatCame() {
+    Activate();
+    QByteArray echo;
+    form_->ComPort1->WriteStr("02");
+    form_->ComPort1->ReadStr(echo, 2);
+    QCOMPARE(echo, QByteArray("02"));
+    QByteArray text;
+    QElapsedTimer clock;
+    clock.start();
+    form_->ComPort1->ReadStr(text, 2);
+    const qint64 ms = clock.elapsed();
+    qInfo("short reply: the read of 2 characters gave %s after %lld ms", text.constData(), ms);
+    QCOMPARE(text, QByteArray("1"));
+    QVERIFY2(ms >= 950 && ms < 1500, qPrintable(QString::number(ms)));
+}
+
 // The board runs with --wrong-echo=5A.
 void TestWine::wrongEchoFails() {
     Activate();
@@ -188,8 +216,72 @@ void TestWine::missingPortCarriesTheWindowsError() {
     Click(form_->Button7);
     QCOMPARE(watcher_->boxes.size(), 1);
     QCOMPARE(watcher_->boxes.first().text,
-             QStringLiteral("Unable to open com port (win error code: 2)."));
+             QStringLiteral("Unable to open com port (win error code: 2)"));
     QCOMPARE(form_->Button7->text(), QStringLiteral("Activer"));
+}
+
+// The Setup dialog lists the system's serial-port map, COM2 before COM10, each name once
+// (Wine's own map already holds COM1).
+void TestWine::portsListedFromTheRegistry() {
+    HKEY key = nullptr;
+    QCOMPARE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                             REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr),
+             ERROR_SUCCESS);
+    for (const wchar_t *name : {L"COM10", L"COM2", L"COM12", L"COM1"}) {
+        const std::wstring device = std::wstring(L"\\Device\\Velanor") + name;
+        RegSetValueExW(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(name),
+                       static_cast<DWORD>((wcslen(name) + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    QStringList listed;
+    watcher_->onDialog = [&](QWidget *dialog) {
+        auto *ports = dialog->findChild<QComboBox *>();
+        for (int i = 0; i < ports->count(); ++i)
+            listed << ports->itemText(i);
+        ports->setEditText(QStringLiteral("\\\\.\\COM12"));
+        for (auto *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("OK"))
+                button->click();
+    };
+    Click(form_->Button8);
+    qInfo("listed: %s", qPrintable(listed.join(QLatin1Char(' '))));
+    QStringList ours;
+    for (const QString &name : listed)
+        if (QStringList{"COM1", "COM2", "COM10", "COM12"}.contains(name))
+            ours << name;
+    QCOMPARE(ours, QStringList({"COM1", "COM2", "COM10", "COM12"}));
+    QCOMPARE(form_->ComPort1->Port(), QStringLiteral("\\\\.\\COM12"));
+    QVERIFY(watcher_->boxes.isEmpty());
+}
+
+// run.sh leaves in c:\velanor.ini the file of an earlier program, naming COM5; "Sauvegarder"
+// (Ctrl+S) and "Charger" (Ctrl+C) keep the settings there. Run once with the rights of the
+// setup program, once as a user who may change that file but add none beside it.
+void TestWine::settingsKeptAtTheRootOfC() {
+    QFile file(QStringLiteral("c:/velanor.ini"));
+    const auto content = [&] {
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return bytes;
+    };
+    QVERIFY(content().contains("Port=COM5\r\n"));
+    form_->ComPort1->SetPort(QStringLiteral("COM1"));
+    QTest::keyClick(form_.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(form_->ComPort1->Port(), QStringLiteral("COM5"));
+
+    form_->ComPort1->SetPort(QStringLiteral("COM7"));
+    QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(watcher_->boxes.isEmpty(), qPrintable(watcher_->boxes.value(0).text));
+    QVERIFY(content().contains("Port=COM7\r\n"));
+    const QStringList left = QDir(QStringLiteral("c:/"))
+                                 .entryList({QStringLiteral("velanor.ini*")}, QDir::Files);
+    QCOMPARE(left, QStringList{QStringLiteral("velanor.ini")});
+
+    form_->ComPort1->SetPort(QStringLiteral("COM5"));
+    QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(content().contains("Port=COM5\r\n"));
+    QVERIFY(watcher_->boxes.isEmpty());
 }
 
 // Pictures of the windows as Wine draws them with the fonts of a Windows PC, into the folder
