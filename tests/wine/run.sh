@@ -6,7 +6,7 @@
 #      the board's pseudo-terminal linked as COM5 in the prefix's dosdevices; the settings file
 #      once more as a user who may change c:\velanor.ini but add no file beside it;
 #   3. tst_layout.exe, the texts against their controls with the fonts of a Windows PC, at each
-#      scale of the high-DPI settings.
+#      scale of the high-DPI settings; pictures of the four windows at 100 % and 200 %.
 # tests/wine/run.sh WINDOWS_BUILD LINUX_BUILD (the Linux build holds tools/velanor-board)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
