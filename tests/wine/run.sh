@@ -163,6 +163,7 @@ user_dir=
 
 # The texts against their controls, at each scale.
 for scale in 1 1.25 1.5 2; do
+    printf 'tst_layout à %s : ' "$scale"
     run_test "tst_layout à $scale" "$work/layout-$scale.log" \
         env QT_SCALE_FACTOR="$scale" wine "$win/tst_layout.exe"
 done
