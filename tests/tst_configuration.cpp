@@ -3,6 +3,7 @@
 
 #include "ComSettings.h"
 #include "ConfigurationFileOverride.h"
+#include "Files.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
 #include "SaverSettings.h"
@@ -46,17 +47,6 @@ QString Describe(const TComSettings &s) {
                        NameOf(ParityNames(), s.Parity),
                        NameOf(FlowControlNames(), s.FlowControl.Kind())}
         .join(QLatin1Char(' '));
-}
-
-QByteArray Contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Put(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void VerifyErrorBox(const QList<SeenBox> &boxes, const QString &text) {

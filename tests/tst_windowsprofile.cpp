@@ -5,6 +5,7 @@
 
 #include "ComSettings.h"
 #include "ComSettingsIni.h"
+#include "Files.h"
 #include "IniDocument.h"
 #include "TComPort.h"
 
@@ -375,17 +376,6 @@ QString Show(const QList<Reading> &texts) {
     for (const Reading &text : texts)
         shown.append(text ? '"' + *text + '"' : QStringLiteral("(none)"));
     return shown.join(' ');
-}
-
-QByteArray Contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Put(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 TComSettings Loaded(const QString &path) {
