@@ -3,6 +3,7 @@
 // starts the board with the faults that each function needs and runs one function at a time.
 
 #include "Exception.h"
+#include "Files.h"
 #include "FormProbe.h"
 #include "Globals.h"
 #include "HelpWindow.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -34,6 +36,16 @@ QString Port() {
 
 void Click(QPushButton *button) {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// In the Setup dialog: the port's name typed over what the field shows, then a click on "OK".
+void TypePortAndConfirm(QWidget *dialog, const QString &port) {
+    QLineEdit *field = dialog->findChild<QComboBox *>()->lineEdit();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, port);
+    for (auto *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("OK"))
+            Click(button);
 }
 
 } // namespace
@@ -88,16 +100,8 @@ void TestWine::Activate() {
 void TestWine::echoThroughTheSetupDialog() {
     bool listed = false;
     watcher_->onDialog = [&](QWidget *dialog) {
-        auto *ports = dialog->findChild<QComboBox *>();
-        const int index = ports->findText(Port());
-        listed = index >= 0;
-        if (listed)
-            ports->setCurrentIndex(index);
-        else
-            ports->setEditText(Port());
-        for (auto *button : dialog->findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("OK"))
-                button->click();
+        listed = dialog->findChild<QComboBox *>()->findText(Port()) >= 0;
+        TypePortAndConfirm(dialog, Port());
     };
     Click(form_->Button8);
     qInfo("%s %s in the system's port list", qPrintable(Port()), listed ? "was" : "was not");
@@ -238,10 +242,7 @@ void TestWine::portsListedFromTheRegistry() {
         auto *ports = dialog->findChild<QComboBox *>();
         for (int i = 0; i < ports->count(); ++i)
             listed << ports->itemText(i);
-        ports->setEditText(QStringLiteral("\\\\.\\COM12"));
-        for (auto *button : dialog->findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("OK"))
-                button->click();
+        TypePortAndConfirm(dialog, QStringLiteral("\\\\.\\COM12"));
     };
     Click(form_->Button8);
     qInfo("listed: %s", qPrintable(listed.join(QLatin1Char(' '))));
@@ -258,14 +259,8 @@ void TestWine::portsListedFromTheRegistry() {
 // (Ctrl+S) and "Charger" (Ctrl+C) keep the settings there. Run once with the rights of the
 // setup program, once as a user who may change that file but add none beside it.
 void TestWine::settingsKeptAtTheRootOfC() {
-    QFile file(QStringLiteral("c:/velanor.ini"));
-    const auto content = [&] {
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        file.close();
-        return bytes;
-    };
-    QVERIFY(content().contains("Port=COM5\r\n"));
+    const QString file = QStringLiteral("c:/velanor.ini");
+    QVERIFY(Contents(file).contains("Port=COM5\r\n"));
     form_->ComPort1->SetPort(QStringLiteral("COM1"));
     QTest::keyClick(form_.get(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(form_->ComPort1->Port(), QStringLiteral("COM5"));
@@ -273,14 +268,14 @@ void TestWine::settingsKeptAtTheRootOfC() {
     form_->ComPort1->SetPort(QStringLiteral("COM7"));
     QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY2(watcher_->boxes.isEmpty(), qPrintable(watcher_->boxes.value(0).text));
-    QVERIFY(content().contains("Port=COM7\r\n"));
+    QVERIFY(Contents(file).contains("Port=COM7\r\n"));
     const QStringList left = QDir(QStringLiteral("c:/"))
                                  .entryList({QStringLiteral("velanor.ini*")}, QDir::Files);
     QCOMPARE(left, QStringList{QStringLiteral("velanor.ini")});
 
     form_->ComPort1->SetPort(QStringLiteral("COM5"));
     QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(content().contains("Port=COM5\r\n"));
+    QVERIFY(Contents(file).contains("Port=COM5\r\n"));
     QVERIFY(watcher_->boxes.isEmpty());
 }
 
