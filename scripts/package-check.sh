@@ -72,12 +72,15 @@ for page in velanor velanor-cli velanor-board; do
     check "man $page sans avertissement de mise en page" \
         sh -c "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings $page 2>&1 >/dev/null | grep . && exit 1 || exit 0"
 done
-LC_ALL=C.UTF-8 MANWIDTH=200 man velanor-board 2>/dev/null >"$work/board-page"
-missing=""
-for option in $(velanor-board --help | grep -o '^  --[a-z-]*' | sed 's/^  //'); do
-    grep -q -- "$option" "$work/board-page" || missing+=" $option"
+# Each option that a program's --help lists, its manual page describes.
+for program in velanor-board velanor-cli; do
+    LC_ALL=C.UTF-8 MANWIDTH=200 man "$program" 2>/dev/null >"$work/$program-page"
+    missing=""
+    for option in $("$program" --help | grep -o '^  --[a-z-]*' | sed 's/^  //'); do
+        grep -q -- "$option" "$work/$program-page" || missing+=" $option"
+    done
+    if [ -z "$missing" ]; then pass "$program(1) décrit chaque option"; else fail "$program(1) sans :$missing"; fi
 done
-if [ -z "$missing" ]; then pass "velanor-board(1) décrit chaque option"; else fail "velanor-board(1) sans :$missing"; fi
 LC_ALL=C.UTF-8 MANWIDTH=200 man velanor 2>/dev/null >"$work/page"
 check "velanor(1) donne le chemin du fichier de configuration, ses clés et l'aide" \
     sh -c "grep -q /var/lib/velanor/velanor.ini '$work/page' &&
@@ -85,14 +88,8 @@ check "velanor(1) donne le chemin du fichier de configuration, ses clés et l'ai
            for key in Port BaudRate CustomBaudRate StopBits DataBits Parity FlowControl; do
                grep -q \"\$key\" '$work/page' || exit 1; done"
 
-LC_ALL=C.UTF-8 MANWIDTH=200 man velanor-cli 2>/dev/null >"$work/cli-page"
-missing=""
-for option in $(velanor-cli --help | grep -o '^  --[a-z-]*' | sed 's/^  //'); do
-    grep -q -- "$option" "$work/cli-page" || missing+=" $option"
-done
-if [ -z "$missing" ]; then pass "velanor-cli(1) décrit chaque option"; else fail "velanor-cli(1) sans :$missing"; fi
 check "velanor-cli(1) donne le chemin du fichier de configuration" \
-    grep -q /var/lib/velanor/velanor.ini "$work/cli-page"
+    grep -q /var/lib/velanor/velanor.ini "$work/velanor-cli-page"
 
 echo "== Dossier de la configuration"
 check "/var/lib/velanor : root, groupe dialout, droits 2775" \
