@@ -1,8 +1,5 @@
 #include "Globals.h"
 
-int BoardReady = 1;
-int TransmissionError = 0;
-QByteArray LastReply;
 int CurrentModule = 0;
 int MotorOffSelected = 0;
 int SpeedHigh = 0, SpeedLow = 0;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "TransactionState.h" // BoardReady, TransmissionError, LastReply
+
 #include <QByteArray>
 
 // The program's state: plain globals shared by every handler of the main window, living for
 // the whole run. Texts are byte strings, kept exactly as they came off the line.
 
-extern int BoardReady;              // 1 when the board may be sent a command
-extern int TransmissionError;       // 1 when the current transaction failed
-extern QByteArray LastReply;        // the characters of the latest read
 extern int CurrentModule;           // module whose panel is shown
 extern int MotorOffSelected;        // turbine: 1 sends "off", 0 sends "on" with the speed
 extern int SpeedHigh, SpeedLow;     // turbine speed bytes

@@ -1,8 +1,8 @@
 #include "Session.h"
 
 #include "ConfigurationFile.h"
-#include "Globals.h"
 #include "Journal.h"
+#include "TransactionState.h"
 
 namespace WindowText {
 const char SuccessStatus[] = "Transmission effectuée.";

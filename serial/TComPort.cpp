@@ -2,7 +2,6 @@
 
 #include "Exception.h"
 #include "SerialLine.h"
-#include "SetupDialog.h"
 
 TComPort::TComPort(QObject *parent) : QObject(parent) {}
 
@@ -94,15 +93,6 @@ int TComPort::InputCount() {
     if (!Connected())
         RaiseComError(ComError::ClearCommError, SerialLine::NotOpenError());
     return line_->InputCount();
-}
-
-void TComPort::ShowSetupDialog(QWidget *parent) {
-    SetupDialog dialog(settings_, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const TComSettings chosen = dialog.Chosen();
-    SetSettings(chosen);
-    SetPort(chosen.Port);
 }
 
 bool TComPort::Signal(TComSignal signal) const {

@@ -1,9 +1,9 @@
 #include "Transaction.h"
 
 #include "ByteLine.h"
-#include "Globals.h"
 #include "Journal.h"
 #include "TTimer.h"
+#include "TransactionState.h"
 
 TransactionOutcome Transaction::Run(const Exchange &exchange, const QList<int> &arguments) {
     if (exchange.frame == Exchange::Frame::Request)

@@ -1,0 +1,5 @@
+#include "TransactionState.h"
+
+int BoardReady = 1;
+int TransmissionError = 0;
+QByteArray LastReply;
