@@ -433,9 +433,11 @@ int OpenForWriting(const QString &path, WriteMode mode) {
         Fail(QStringLiteral("No folder for"), path, ENOENT);
     if (place.exists && mode == WriteMode::CreateNew)
         Fail(QStringLiteral("Cannot create"), path, EEXIST);
-    // Opening never waits: a named pipe without a reader fails at once (ENXIO).
+    // Opening never waits: a named pipe without a reader fails at once (ENXIO). A file that
+    // the program already has open (/dev/stdout) is written after what it holds, as the shell
+    // that opened it left it.
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                      (mode == WriteMode::Append ? O_APPEND : 0) |
+                      (mode == WriteMode::Append || place.process ? O_APPEND : 0) |
                       (place.process ? 0 : O_NOFOLLOW);
     UniqueFd fd;
     if (!place.exists) {

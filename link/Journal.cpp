@@ -35,9 +35,9 @@ QByteArray Quoted(const QByteArray &text) {
 
 Journal::Journal(const QString &path, const QString &program) : path_(path) {
     try {
+        // The descriptor appends by itself; Qt would seek, which a pipe refuses.
         if (!file_.open(OpenForWriting(path, WriteMode::Append),
-                        QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                        QFileDevice::AutoCloseHandle))
+                        QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
             throw Exception(file_.errorString());
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("Journal %1 : %2").arg(path, error.Message()));
