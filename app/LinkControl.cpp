@@ -40,4 +40,5 @@ void TForm1::Button10Click(QObject *) {
     ComPort1->ReadStr(LastReply, waiting);
     JournalReceived(LastReply);
     JournalFlush();
+    JournalCheck();
 }

@@ -1,11 +1,10 @@
 #include "CsvFile.h"
 
 #include "Exception.h"
+#include "SafeFile.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,9 +31,7 @@ CsvFile::CsvFile(const QString &path) : path_(path) {
         fd_ = STDOUT_FILENO;
         return;
     }
-    fd_ = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        Fail(path, errno);
+    fd_ = OpenForWriting(path, WriteMode::Replace);
     own_ = true;
 }
 

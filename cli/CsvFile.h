@@ -8,7 +8,8 @@
 // that the file only ever holds whole rows. Failures raise Exception.
 class CsvFile {
 public:
-    explicit CsvFile(const QString &path); // "-": the standard output; truncates a file
+    // "-": the standard output; otherwise a new file takes the name (OpenForWriting's rules).
+    explicit CsvFile(const QString &path);
     ~CsvFile();
     CsvFile(const CsvFile &) = delete;
     CsvFile &operator=(const CsvFile &) = delete;

@@ -5,6 +5,7 @@
 #include "Conformance.h"
 #include "Exception.h"
 #include "Journal.h"
+#include "SafeFile.h"
 #include "Series.h"
 #include "Session.h"
 
@@ -39,6 +40,10 @@ int main(int argc, char *argv[]) {
         return 4;
     }
     TrafficJournal = journal.get();
+    if (journal && SameFile(options.csv, journal->Handle())) {
+        Error(QStringLiteral("--csv et --journal désignent le même fichier (--help pour l'aide)"));
+        return 2;
+    }
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(options);
@@ -47,8 +52,12 @@ int main(int argc, char *argv[]) {
         return 3;
     }
     try {
-        return options.mode == CliOptions::Mode::Conformance ? RunConformance(*session, options)
-                                                             : RunExchanges(*session, options);
+        const int status = options.mode == CliOptions::Mode::Conformance
+                               ? RunConformance(*session, options)
+                               : RunExchanges(*session, options);
+        JournalFlush();
+        JournalCheck();
+        return status;
     } catch (const EComPort &error) {
         Error(error.Message());
         return 3;

@@ -1,8 +1,10 @@
 #include "Journal.h"
 
 #include "Exception.h"
+#include "SafeFile.h"
 
 #include <QDateTime>
+#include <utility>
 
 Journal *TrafficJournal = nullptr;
 
@@ -31,12 +33,19 @@ QByteArray Quoted(const QByteArray &text) {
 
 } // namespace
 
-Journal::Journal(const QString &path, const QString &program) : file_(path) {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw Exception(QStringLiteral("Journal %1 : %2").arg(path, file_.errorString()));
+Journal::Journal(const QString &path, const QString &program) : path_(path) {
+    try {
+        // The descriptor appends by itself; Qt would seek, which a pipe refuses.
+        if (!file_.open(OpenForWriting(path, WriteMode::Append),
+                        QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+            throw Exception(file_.errorString());
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("Journal %1 : %2").arg(path, error.Message()));
+    }
     clock_.start();
     Note(QStringLiteral("%1, journal ouvert le %2")
              .arg(program, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+    Check(); // a journal that cannot take its first line is not opened
 }
 
 Journal::~Journal() {
@@ -86,9 +95,19 @@ void Journal::Flush() {
 
 void Journal::WriteLine(const QByteArray &line) {
     const QByteArray whole = line + '\n';
-    if (file_.write(whole) != whole.size())
-        throw Exception(
-            QStringLiteral("Journal %1 : %2").arg(file_.fileName(), file_.errorString()));
+    const qint64 size = file_.size();
+    if (file_.write(whole) == whole.size())
+        return;
+    // The file keeps whole lines only; the failure waits for the end of the exchange.
+    if (failure_.isEmpty())
+        failure_ = QStringLiteral("Journal %1 : %2").arg(path_, file_.errorString());
+    if (file_.size() > size)
+        file_.resize(size);
+}
+
+void Journal::Check() {
+    if (!failure_.isEmpty())
+        throw Exception(std::exchange(failure_, QString()));
 }
 
 void JournalSent(const QByteArray &characters) {
@@ -104,4 +123,9 @@ void JournalReceived(const QByteArray &characters) {
 void JournalFlush() {
     if (TrafficJournal)
         TrafficJournal->Flush();
+}
+
+void JournalCheck() {
+    if (TrafficJournal)
+        TrafficJournal->Check();
 }

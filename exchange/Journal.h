@@ -10,10 +10,13 @@
 // can be read side by side:
 //     [    1042 ms] PC -> carte : "02"
 // Characters going the same way less than 30 ms apart make one burst. The file is appended
-// to; each line reaches it whole as soon as its burst is over.
+// to; each line reaches it whole as soon as its burst is over. A line that cannot be written
+// (a full disk) is taken back and never stops an exchange under way: the failure is kept until
+// Check(), which the transaction calls once the exchange is over on the wire.
 class Journal {
 public:
-    // Opens `path` for appending and writes a note with the date; raises Exception on failure.
+    // Opens `path` for appending (OpenForWriting's rules) and writes a note with the date;
+    // raises Exception on failure.
     Journal(const QString &path, const QString &program);
     ~Journal();
     Journal(const Journal &) = delete;
@@ -23,13 +26,17 @@ public:
     void Received(const QByteArray &characters);
     void Note(const QString &text); // a line of its own: "# " and the text
     void Flush();                   // writes the burst under way
+    void Check();                   // raises the first failure since the last Check, if any
+    int Handle() const { return file_.handle(); }
 
 private:
     enum class Way { None, Sent, Received };
     void Add(Way way, const QByteArray &characters);
     void WriteLine(const QByteArray &line);
 
+    QString path_;
     QFile file_;
+    QString failure_;
     QElapsedTimer clock_;
     Way way_ = Way::None;
     qint64 first_ = 0;
@@ -43,3 +50,4 @@ extern Journal *TrafficJournal;
 void JournalSent(const QByteArray &characters);
 void JournalReceived(const QByteArray &characters);
 void JournalFlush();
+void JournalCheck();

@@ -33,6 +33,8 @@ TransactionOutcome Transaction::Run(const Exchange &exchange, const QList<int> &
     if (TransmissionError == 1)
         outcome.status = TransactionOutcome::Status::Failed;
     view_.Report(TransmissionError == 1);
+    // Over on the wire: now a failed journal line may stop whoever runs the exchange.
+    JournalCheck();
     return outcome;
 }
 
@@ -47,6 +49,7 @@ TransactionOutcome Transaction::Request(const Exchange &exchange) {
     outcome.replies << LastReply;
     JournalFlush();
     view_.Reply(0, outcome.replies);
+    JournalCheck();
     return outcome;
 }
 

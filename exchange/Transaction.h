@@ -44,7 +44,8 @@ public:
         : line_(line), timer_(timer), view_(view) {}
 
     // `arguments` are the bytes to write, in order. A failure of the serial layer ends the
-    // transaction at once and is raised.
+    // transaction at once and is raised; a failure of the journal is raised only once the
+    // exchange is over, after its report.
     TransactionOutcome Run(const Exchange &exchange, const QList<int> &arguments);
     static void Tick(TTimer &timer);
 

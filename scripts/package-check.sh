@@ -126,15 +126,19 @@ else
 fi
 
 echo "== Purge"
-# What a member may leave under the names that the purge removes: folders, and a link to a file
-# that must survive.
+# What a member may leave in the folder: folders, a link to a file that must survive, a file
+# under a name of its own, and 60 000 leftovers of saves, more than a shell pattern can list.
 echo garde >"$work/cible"
 setpriv --reuid=nobody --regid=nogroup --groups=dialout sh -c \
     'mkdir -p /var/lib/velanor/velanor.ini/dedans /var/lib/velanor/.velanor.ini.0badf00d &&
-     touch /var/lib/velanor/velanor.ini/dedans/f && ln -s '"$work/cible"' /var/lib/velanor/.velanor.ini.12345678'
-check "apt-get purge malgré les dossiers laissés par un membre de dialout" \
+     touch /var/lib/velanor/velanor.ini/dedans/f /var/lib/velanor/notes-de-membre &&
+     ln -s '"$work/cible"' /var/lib/velanor/.velanor.ini.12345678 &&
+     cd /var/lib/velanor && seq 1 60000 | awk "{ printf \".velanor.ini.%08x\n\", \$1 }" | xargs touch'
+check "apt-get purge malgré ce qu'un membre de dialout a laissé" \
     env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor
 check "la purge ne suit pas les liens" sh -c "[ \"\$(cat '$work/cible')\" = garde ]"
+check "la purge enlève /var/lib/velanor et tout ce qu'il contenait" \
+    sh -c '[ ! -e /var/lib/velanor ] && [ ! -L /var/lib/velanor ]'
 left=""
 while IFS= read -r path; do
     [ "$path" = /. ] && continue

@@ -4,9 +4,9 @@
 #include "IniFile.h"
 
 #include "Exception.h"
+#include "SafeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
@@ -15,8 +15,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +55,7 @@ public:
         return *this;
     }
     int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
 private:
@@ -66,6 +69,9 @@ struct Place {
     QByteArray name;
     bool exists = false;
     struct stat entry {}; // what stands at the name, not followed
+    // The name is a trusted link of /proc (/dev/stderr leads there), which the system itself
+    // follows to a file that the program already has open, such as a pipe: it has no path.
+    bool process = false;
 };
 
 bool Examine(Place &place) {
@@ -74,48 +80,118 @@ bool Examine(Place &place) {
     return place.exists || errno == ENOENT;
 }
 
-// A link may be followed when its owner is the account running the program, or the owner of the
-// folder, who could replace it anyway.
-bool Trusted(const Place &link) {
-    struct stat folder {};
-    return fstat(link.folder.Get(), &folder) == 0 &&
-           (link.entry.st_uid == geteuid() || link.entry.st_uid == folder.st_uid);
+// A link may be followed when it belongs to the account running the program, or to root, who
+// could write the file it leads to anyway. Any other account's link could lead this program
+// where that account itself may not write, whoever owns the folder that holds it.
+bool Trusted(const struct stat &link) {
+    return link.st_uid == geteuid() || link.st_uid == 0;
 }
 
-// The file that `path` leads to once the links that may be trusted are followed.
+// Whether accounts other than the program's and root may add names to the folder.
+bool OthersMayWrite(int folder) {
+    struct stat info {};
+    return fstat(folder, &info) != 0 || (info.st_uid != geteuid() && info.st_uid != 0) ||
+           (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A file that has a name elsewhere too may be another account's, linked into a folder that it
+// may write: it is neither read nor written through that name.
+bool LinkedElsewhere(const struct stat &entry, int folder) {
+    return S_ISREG(entry.st_mode) && entry.st_nlink > 1 && OthersMayWrite(folder);
+}
+
+QList<QByteArray> Names(const QByteArray &path) {
+    QList<QByteArray> names;
+    for (const QByteArray &name : path.split('/'))
+        if (!name.isEmpty() && name != ".")
+            names.append(name);
+    return names;
+}
+
+// The file that `path` leads to once the links that may be trusted are followed. The path is
+// walked one name at a time from the folder before it, each name opened without following it:
+// a link is judged and read through that one descriptor, so that what is followed is what was
+// judged, whatever another account renames meanwhile; the names a link holds are walked the
+// same way.
 Place Locate(const QString &path) {
-    QByteArray current = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray whole = QFile::encodeName(path);
+    if (whole.isEmpty())
+        Fail(QStringLiteral("No file name:"), path, ENOENT);
+    UniqueFd at(open(whole.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at)
+        Fail(QStringLiteral("Cannot open the folder of"), path, errno);
+    QList<QByteArray> names = Names(whole);
+    if (names.isEmpty())
+        Fail(QStringLiteral("Not a regular file:"), path, EISDIR);
     // As many links as the system itself follows in one path.
-    for (int hop = 0;; ++hop) {
-        if (hop == 40)
-            Fail(QStringLiteral("Too many symbolic links at"), path, ELOOP);
-        const qsizetype slash = current.lastIndexOf('/');
-        const QByteArray folder = slash == 0 ? QByteArray("/") : current.left(slash);
-        Place place;
-        place.name = current.mid(slash + 1);
-        place.folder =
-            UniqueFd(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
-        if (!place.folder) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return place;
-            Fail(QStringLiteral("Cannot open the folder of"), path, errno);
-        }
-        if (!Examine(place))
+    int links = 0;
+    while (!names.isEmpty()) {
+        const QByteArray name = names.takeFirst();
+        UniqueFd fd(openat(at.Get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat entry {};
+        if (fd && fstat(fd.Get(), &entry) != 0)
             Fail(QStringLiteral("Cannot examine"), path, errno);
-        if (!place.exists || !S_ISLNK(place.entry.st_mode))
+        if (fd && S_ISLNK(entry.st_mode)) {
+            if (!Trusted(entry))
+                Fail(QStringLiteral("A symbolic link of another account stands at"), path, EPERM);
+            if (++links == 40)
+                Fail(QStringLiteral("Too many symbolic links at"), path, ELOOP);
+            struct statfs system {};
+            if (names.isEmpty() && fstatfs(at.Get(), &system) == 0 &&
+                system.f_type == PROC_SUPER_MAGIC) {
+                Place place;
+                place.folder = UniqueFd(
+                    openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+                if (!place.folder)
+                    Fail(QStringLiteral("Cannot open the folder of"), path, errno);
+                place.name = name;
+                place.exists = true;
+                place.entry = entry;
+                place.process = true;
+                return place;
+            }
+            char target[PATH_MAX];
+            const ssize_t n = readlinkat(fd.Get(), "", target, sizeof target);
+            if (n < 0)
+                Fail(QStringLiteral("Cannot read the link at"), path, errno);
+            if (n == static_cast<ssize_t>(sizeof target))
+                Fail(QStringLiteral("Link target too long at"), path, ENAMETOOLONG);
+            const QByteArray next(target, n);
+            if (next.startsWith('/')) {
+                at = UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!at)
+                    Fail(QStringLiteral("Cannot open the folder of"), path, errno);
+            }
+            names = Names(next) + names;
+            if (names.isEmpty())
+                Fail(QStringLiteral("Not a regular file:"), path, EISDIR);
+            continue;
+        }
+        Place place;
+        if (names.isEmpty()) {
+            // The last name: the file, or where it goes.
+            if (!fd && errno != ENOENT) {
+                if (errno == ENOTDIR)
+                    return place;
+                Fail(QStringLiteral("Cannot examine"), path, errno);
+            }
+            place.folder = UniqueFd(
+                openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+            if (!place.folder)
+                Fail(QStringLiteral("Cannot open the folder of"), path, errno);
+            place.name = name;
+            place.exists = static_cast<bool>(fd);
+            place.entry = entry;
             return place;
-        if (!Trusted(place))
-            Fail(QStringLiteral("A symbolic link of another account stands at"), path, EPERM);
-        char target[PATH_MAX];
-        const ssize_t n =
-            readlinkat(place.folder.Get(), place.name.constData(), target, sizeof target);
-        if (n < 0)
-            Fail(QStringLiteral("Cannot read the link at"), path, errno);
-        if (n == static_cast<ssize_t>(sizeof target))
-            Fail(QStringLiteral("Link target too long at"), path, ENAMETOOLONG);
-        const QByteArray next(target, n);
-        current = next.startsWith('/') ? next : folder + '/' + next;
+        }
+        if (!fd && errno != ENOENT && errno != ENOTDIR)
+            Fail(QStringLiteral("Cannot open the folder of"), path, errno);
+        // Folders are never created: a missing one means no file.
+        if (!fd || !S_ISDIR(entry.st_mode))
+            return place;
+        at = std::move(fd);
     }
+    Fail(QStringLiteral("Not a regular file:"), path, EISDIR);
 }
 
 // The bytes of the regular file at `place`; opening never waits, whatever stands there.
@@ -132,6 +208,8 @@ QByteArray Contents(const Place &place, const QString &path) {
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         Fail(QStringLiteral("Not a regular file:"), path, EINVAL);
+    if (LinkedElsewhere(info, place.folder.Get()))
+        Fail(QStringLiteral("Other names lead to"), path, EMLINK);
     QByteArray bytes;
     char buffer[65536];
     // One byte past the limit tells a file that grew beyond it while it was read.
@@ -186,6 +264,13 @@ public:
     bool RenameToTarget() {
         renamed_ = renameat(folder_, name_.constData(), folder_, target_.constData()) == 0;
         return renamed_;
+    }
+    // Names the file if it has no name yet and renames it to the target, keeping it open: its
+    // descriptor, for the caller to close, or -1.
+    int TakeTargetName() {
+        if ((name_.isEmpty() && !Name()) || !RenameToTarget())
+            return -1;
+        return std::exchange(fd_, -1);
     }
 
 private:
@@ -262,32 +347,49 @@ void RemoveStrays(const Place &place) {
     }
 }
 
+// Gives the new file of a save its owner and permissions, before anything is written to it.
+// In a folder that its group may write, every save leaves the same file, whoever saved and
+// whatever stood there: the saver's, the folder's group, which may read and write it, others
+// reading it unless the saver's umask says otherwise, and no special bits. Elsewhere, in an
+// account's own folder, the new file keeps the old one's owner and permissions, less the
+// special bits.
+void Settle(const Place &place, int fd, const struct stat &folder) {
+    struct stat fresh {};
+    fstat(fd, &fresh);
+    mode_t mode = fresh.st_mode & 0777;
+    if (folder.st_mode & S_IWGRP) {
+        // Set-group-id folders already give it; a saver outside the group keeps its own.
+        [[maybe_unused]] const int grouped = fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+        mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | (fresh.st_mode & S_IROTH);
+    } else if (place.exists) {
+        // A file with other names may be another account's: the new one stays the saver's.
+        if (place.entry.st_nlink == 1) {
+            [[maybe_unused]] const int owned =
+                fchown(fd, place.entry.st_uid, place.entry.st_gid);
+        }
+        mode = place.entry.st_mode & 0777;
+    }
+    fchmod(fd, mode);
+}
+
 void Replace(Place &place, const QByteArray &bytes, const QString &path) {
+    // A save never writes what no load would read.
+    if (bytes.size() > TIniFile::MaxBytes)
+        Fail(QStringLiteral("Too large for a settings file:"), path, EFBIG);
     struct stat folder {};
     if (fstat(place.folder.Get(), &folder) != 0)
         Fail(QStringLiteral("Cannot examine the folder of"), path, errno);
     const bool shared = (folder.st_mode & S_IWGRP) != 0;
     if (place.exists && !shared &&
         ((place.entry.st_mode & 0222) == 0 ||
-         faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0))
+         faccessat(place.folder.Get(), place.name.constData(), W_OK,
+                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0))
         Fail(QStringLiteral("Read-only file"), path, EACCES);
 
     SiblingFile sibling(place);
     if (sibling.Fd() < 0)
         Fail(QStringLiteral("Cannot create a file beside"), path, errno);
-    struct stat fresh {};
-    fstat(sibling.Fd(), &fresh);
-    mode_t mode = fresh.st_mode & 07777;
-    if (place.exists) {
-        // The new file takes the place of the old one: it keeps its owner and permissions.
-        [[maybe_unused]] const int owned =
-            fchown(sibling.Fd(), place.entry.st_uid, place.entry.st_gid);
-        mode = place.entry.st_mode & 07777;
-    }
-    // Whoever may replace the file in a shared folder may also write it.
-    if (shared)
-        mode |= S_IRGRP | S_IWGRP;
-    fchmod(sibling.Fd(), mode);
+    Settle(place, sibling.Fd(), folder);
     if (!WriteAll(sibling.Fd(), bytes) || fsync(sibling.Fd()) != 0 || !sibling.Close())
         Fail(QStringLiteral("Cannot write beside"), path, errno);
     if (!sibling.RenameToTarget())
@@ -316,8 +418,62 @@ void TIniFile::Update(const std::function<void(IniDocument &)> &edit) {
         Fail(QStringLiteral("A symbolic link appeared at"), path_, EPERM);
     if (turn.Held())
         RemoveStrays(place);
-    IniDocument document =
-        place.exists ? IniDocument::Parse(Contents(place, path_)) : IniDocument();
+    // A file with other names is not read: what it holds may be another account's. The save
+    // puts a file of its own in its place, and its other names keep it as it was.
+    IniDocument document = place.exists && !LinkedElsewhere(place.entry, place.folder.Get())
+                               ? IniDocument::Parse(Contents(place, path_))
+                               : IniDocument();
     edit(document);
     Replace(place, document.Serialize(), path_);
+}
+
+int OpenForWriting(const QString &path, WriteMode mode) {
+    const Place place = Locate(path);
+    if (!place.folder)
+        Fail(QStringLiteral("No folder for"), path, ENOENT);
+    if (place.exists && mode == WriteMode::CreateNew)
+        Fail(QStringLiteral("Cannot create"), path, EEXIST);
+    // Opening never waits: a named pipe without a reader fails at once (ENXIO). A file that
+    // the program already has open (/dev/stdout) is written after what it holds, as the shell
+    // that opened it left it.
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                      (mode == WriteMode::Append || place.process ? O_APPEND : 0) |
+                      (place.process ? 0 : O_NOFOLLOW);
+    UniqueFd fd;
+    if (!place.exists) {
+        fd = UniqueFd(openat(place.folder.Get(), place.name.constData(),
+                             flags | O_CREAT | O_EXCL, 0666));
+    } else if (mode == WriteMode::Replace && S_ISREG(place.entry.st_mode)) {
+        // A new file renamed over the old one: whatever other names the old file has, and
+        // whoever it belongs to, it stays as it was.
+        SiblingFile sibling(place);
+        if (sibling.Fd() < 0)
+            Fail(QStringLiteral("Cannot create a file beside"), path, errno);
+        fd = UniqueFd(sibling.TakeTargetName());
+        if (!fd)
+            Fail(QStringLiteral("Cannot replace"), path, errno);
+    } else {
+        fd = UniqueFd(openat(place.folder.Get(), place.name.constData(), flags));
+    }
+    if (!fd)
+        Fail(QStringLiteral("Cannot open"), path, errno);
+    struct stat info {};
+    if (fstat(fd.Get(), &info) != 0)
+        Fail(QStringLiteral("Cannot examine"), path, errno);
+    if (LinkedElsewhere(info, place.folder.Get()))
+        Fail(QStringLiteral("Other names lead to"), path, EMLINK);
+    const int status = fcntl(fd.Get(), F_GETFL);
+    if (status < 0 || fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        Fail(QStringLiteral("Cannot open"), path, errno);
+    return fd.Release();
+}
+
+bool SameFile(const QString &path, int fd) {
+    struct stat opened {}, named {};
+    if (path.isEmpty() || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return false;
+    const int found = path == QLatin1String("-")
+                          ? fstat(STDOUT_FILENO, &named)
+                          : stat(QFile::encodeName(path).constData(), &named);
+    return found == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }

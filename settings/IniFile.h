@@ -13,12 +13,14 @@
 // beside the old one, flushed to disk and renamed over it in one step. A reader therefore sees
 // the old file or the new one, never a partial one, nor one with some of the values.
 //
-// A symbolic link at the path is followed only when it belongs to the account running the
-// program or to the owner of the folder that holds it, the rule the kernel applies in shared
-// sticky folders: another member's link could otherwise turn a save against any file. The file
-// it leads to is replaced, in its own folder, and the link stays. Only a regular file of at most
-// MaxBytes is read, opened without blocking; folders are never created. Failures raise
-// Exception; the file is then as it was and no temporary file is left behind.
+// A symbolic link, at the path or at any name of the paths that links lead through, is followed
+// only when it belongs to the account running the program or to root: another member's link
+// could otherwise turn a save against any file. Each name is judged and followed through one
+// descriptor of it, never looked up twice, so that renaming names meanwhile leads nowhere else.
+// The file it leads to is replaced, in its own folder, and the link stays. Only a regular file
+// of at most MaxBytes is read, opened without blocking, and not one that other names lead to in
+// a folder that other accounts may write; folders are never created. Failures raise Exception;
+// the file is then as it was and no temporary file is left behind.
 class TIniFile {
 public:
     using Entries = QList<std::pair<QByteArray, QByteArray>>;
@@ -31,9 +33,11 @@ public:
     // A missing file reads as an empty one; a file that exists but cannot be read raises.
     IniDocument Read() const;
     // Sets each key of `entries` in `section`, in order. In a folder that its group may write
-    // the new file is group-writable, and the folder's rights alone decide who may replace the
-    // file. Elsewhere a file without write permission is refused, even for a user whom the
-    // system would let through: a read-only file stays as it is.
+    // the folder's rights alone decide who may replace the file, and every save leaves the same
+    // file: the saver's, the folder's group, 0664 less what the saver's umask takes from others,
+    // no special bits. Elsewhere a file without write permission is refused, even for a user
+    // whom the system would let through, and the new file keeps the old one's permissions less
+    // the special bits. A save refuses to write more than MaxBytes, which no load would read.
     void WriteStrings(const QByteArray &section, const Entries &entries);
 
 private:

@@ -7,12 +7,15 @@
 #include "IniFile.h"
 
 #include "Exception.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 namespace {
@@ -130,5 +133,23 @@ IniDocument TIniFile::Read() const {
 void TIniFile::Update(const std::function<void(IniDocument &)> &edit) {
     IniDocument document = Read();
     edit(document);
-    Replace(path_, document.Serialize());
+    const QByteArray bytes = document.Serialize();
+    // A save never writes what no load would read.
+    if (bytes.size() > MaxBytes)
+        Fail(QStringLiteral("Too large for a settings file:"), path_, ERROR_FILE_TOO_LARGE);
+    Replace(path_, bytes);
+}
+
+int OpenForWriting(const QString &path, WriteMode mode) {
+    int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT;
+    if (mode == WriteMode::CreateNew)
+        flags |= _O_EXCL;
+    else if (mode == WriteMode::Append)
+        flags |= _O_APPEND;
+    else
+        flags |= _O_TRUNC;
+    const int fd = _wopen(Native(QDir::toNativeSeparators(path)), flags, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        Fail(QStringLiteral("Cannot open"), path, GetLastError());
+    return fd;
 }

@@ -14,6 +14,9 @@
 #include <csignal>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +132,22 @@ QStringList Bursts(const QString &log) {
     return bursts;
 }
 
+// The other account of a shared folder.
+constexpr uid_t MemberUid = 65534;
+constexpr gid_t MemberGid = 65534;
+
+template <typename Action> void AsMember(Action action) {
+    QVERIFY(setegid(MemberGid) == 0);
+    QVERIFY(seteuid(MemberUid) == 0);
+    action();
+    QVERIFY(seteuid(0) == 0);
+    QVERIFY(setegid(0) == 0);
+}
+
+void Chmod(const QString &path, mode_t mode) {
+    QVERIFY(chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -145,6 +164,13 @@ private slots:
     void journalMatchesTheBoardsLog();
     void conformance_data();
     void conformance();
+    void pipeWithoutReaderFailsAtOnce_data();
+    void pipeWithoutReaderFailsAtOnce();
+    void linkOfAnotherAccountIsNotFollowed_data();
+    void linkOfAnotherAccountIsNotFollowed();
+    void csvAndJournalInOneFileAreRefused_data();
+    void csvAndJournalInOneFileAreRefused();
+    void journalFailureWaitsForTheExchangeToEnd();
 };
 
 void TestCli::commands_data() {
@@ -375,6 +401,134 @@ void TestCli::conformance() {
             QCOMPARE(verdict, QString("La carte n'est pas conforme."));
         }
     }
+}
+
+void TestCli::pipeWithoutReaderFailsAtOnce_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--csv") << "--csv";
+    QTest::newRow("--journal") << "--journal";
+}
+
+// A named pipe that nobody reads: an error at once, and the port is free again.
+void TestCli::pipeWithoutReaderFailsAtOnce() {
+    QFETCH(QString, option);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString fifo = dir.filePath("tube");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0);
+    QProcess process;
+    Start(process, Arguments(dir, board, {"pression", "--repeter", "2", option, fifo}));
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(ended, "still waiting for a reader after 10 s");
+    const Run run = Finish(process);
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(fifo), qPrintable(run.err));
+    QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
+}
+
+void TestCli::linkOfAnotherAccountIsNotFollowed_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("--csv, sticky folder") << "--csv" << 01777;
+    QTest::newRow("--journal, sticky folder") << "--journal" << 01777;
+    QTest::newRow("--csv, folder anyone may write") << "--csv" << 0777;
+    QTest::newRow("--journal, folder anyone may write") << "--journal" << 0777;
+}
+
+// Another account's link in a folder that everyone may write, such as the system's temporary
+// folder, leads to a file of root's: root's run refuses it and leaves the file as it was,
+// whatever fs.protected_symlinks says.
+void TestCli::linkOfAnotherAccountIsNotFollowed() {
+    QFETCH(QString, option);
+    QFETCH(int, folderMode);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared, rootOnly;
+    Chmod(shared.path(), static_cast<mode_t>(folderMode));
+    const QString kept = rootOnly.filePath("prive");
+    {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("garde\n");
+    }
+    Chmod(kept, 0600);
+    const QString named = shared.filePath("sortie");
+    AsMember([&] { QVERIFY(QFile::link(kept, named)); });
+    BoardSimulator board;
+    board.start();
+    const Run run = Cli(Arguments(dir, board, {"echo", option, named}));
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QCOMPARE(ReadFile(kept), QByteArray("garde\n"));
+}
+
+void TestCli::csvAndJournalInOneFileAreRefused_data() {
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("one name") << false;
+    QTest::newRow("two names of one file") << true;
+}
+
+void TestCli::csvAndJournalInOneFileAreRefused() {
+    QFETCH(bool, secondName);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString journal = dir.filePath("journal.txt");
+    QString csv = journal;
+    if (secondName) {
+        QFile(journal).open(QIODevice::WriteOnly);
+        csv = dir.filePath("series.csv");
+        QVERIFY(link(QFile::encodeName(journal).constData(), QFile::encodeName(csv).constData()) ==
+                0);
+    }
+    const Run run = Cli(
+        Arguments(dir, board, {"pression", "--repeter", "2", "--csv", csv, "--journal", journal}));
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains("même fichier"), qPrintable(run.err));
+    QCOMPARE(QString::fromStdString(board.received()), QString());
+}
+
+// The disk fills up (a file size limit stands for it) while the journal of "sauvegarder" is
+// written: the exchange still goes out whole on the wire, the journal keeps whole lines, and
+// the failure is reported once the exchange is over.
+void TestCli::journalFailureWaitsForTheExchangeToEnd() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString journal = dir.filePath("journal.txt");
+    const QByteArray before = "# un journal plus ancien\n";
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    // Room for the two notes of the run's start, not for the line of the first burst.
+    const QByteArray opened = "# velanor-cli, journal ouvert le 2000-01-01T00:00:00.000\n";
+    const QByteArray port = "# port " + QByteArray::fromStdString(board.slavePath()) + "\n";
+    const rlim_t limit = static_cast<rlim_t>(before.size() + opened.size() + port.size() + 10);
+    QProcess process;
+    process.setChildProcessModifier([limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+    });
+    Start(process, Arguments(dir, board, {"sauvegarder", "0xFFFF", "$FF", "--journal", journal}));
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains("Journal " + journal), qPrintable(run.err));
+    board.waitReceived(8, 2000);
+    QCOMPARE(QString::fromStdString(board.received()), QString("05FFFFFF"));
+    const QByteArray written = ReadFile(journal);
+    QVERIFY2(written.startsWith(before + "# velanor-cli, journal ouvert le "), written.constData());
+    QVERIFY2(written.endsWith("\n" + port), written.constData());
+    // The board was left waiting for nothing: the next command is understood.
+    QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
+    QCOMPARE(QString::fromStdString(board.received()), QString("05FFFFFF09"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

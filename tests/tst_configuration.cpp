@@ -2,6 +2,7 @@
 // real pseudo-terminal.
 
 #include "ComSettings.h"
+#include "Exception.h"
 #include "ConfigurationFileOverride.h"
 #include "Files.h"
 #include "ModalWatcher.h"
@@ -24,13 +25,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ComSettingsIni.h"
 #include "IniDocument.h"
+#include "IniFile.h"
 
 namespace {
 
@@ -123,6 +129,22 @@ template <typename Action> void AsMember(Action action) {
     QVERIFY(setegid(0) == 0);
 }
 
+// A second member of the group, with files of its own that no one else may read.
+constexpr uid_t SecondUid = 65533;
+
+template <typename Action> void AsSecondMember(Action action) {
+    QVERIFY(setegid(MemberGid) == 0);
+    QVERIFY(seteuid(SecondUid) == 0);
+    action();
+    QVERIFY(seteuid(0) == 0);
+    QVERIFY(setegid(0) == 0);
+}
+
+void Own(const QString &path, uid_t uid, gid_t gid, mode_t mode) {
+    QVERIFY(lchown(QFile::encodeName(path).constData(), uid, gid) == 0);
+    QVERIFY(chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
 // A folder of root's that the group may write, as the package makes the machine's folder.
 void Share(const QString &folder) {
     QVERIFY(chown(QFile::encodeName(folder).constData(), 0, MemberGid) == 0);
@@ -171,6 +193,13 @@ private slots:
     void membersReplaceEachOthersFile_data();
     void membersReplaceEachOthersFile();
     void concurrentSavesNeverFail();
+    void swappedLinksLeadNowhereElse();
+    void everyNameOfALinkedPathIsJudged_data();
+    void everyNameOfALinkedPathIsJudged();
+    void saveNeverWritesWhatNoLoadReads();
+    void sharedFolderFileIsTheSameAfterEverySave_data();
+    void sharedFolderFileIsTheSameAfterEverySave();
+    void ownFolderFileKeepsItsModeWithoutSpecialBits();
 
 private:
     void RequireTwoAccounts() {
@@ -766,6 +795,237 @@ void TestConfiguration::concurrentSavesNeverFail() {
     Save();
     QVERIFY(watcher_->boxes.isEmpty());
     QCOMPARE(Entries(), QStringList{"velanor.ini"});
+}
+
+// A member swaps root's trusted link at the settings path with links of its own, to a file of
+// root's and to one of the second member's, in a loop (renameat2 with RENAME_EXCHANGE), while
+// root and the second member load and save 300 times each: not one byte is read from or
+// written to any file but the one root's link leads to.
+void TestConfiguration::swappedLinksLeadNowhereElse() {
+    RequireTwoAccounts();
+    Share(dir_->path());
+    const QString target = dir_->filePath("banc.ini");
+    Put(target, StartupFile);
+    Own(target, 0, MemberGid, 0664);
+    QVERIFY(QFile::link("banc.ini", Path()));
+    const QByteArray rootSecret = "[ComPort1]\r\nPort=/dev/secret-root\r\n";
+    const QByteArray memberSecret = "[ComPort1]\r\nPort=/dev/secret-member\r\n";
+    QTemporaryDir rootOnly, memberOnly;
+    const QString rootFile = rootOnly.filePath("prive.ini");
+    const QString memberFile = memberOnly.filePath("prive.ini");
+    Put(rootFile, rootSecret);
+    Put(memberFile, memberSecret);
+    Own(rootOnly.path(), 0, 0, 0700);
+    Own(rootFile, 0, 0, 0600);
+    Own(memberOnly.path(), SecondUid, MemberGid, 0700);
+    Own(memberFile, SecondUid, MemberGid, 0600);
+    const struct stat rootWas = Lstat(rootFile), memberWas = Lstat(memberFile);
+    const QByteArray path = QFile::encodeName(Path());
+    const QByteArray toRoot = QFile::encodeName(dir_->filePath(".vers-root"));
+    const QByteArray toMember = QFile::encodeName(dir_->filePath(".vers-membre"));
+    AsMember([&] {
+        QVERIFY(QFile::link(rootFile, QFile::decodeName(toRoot)));
+        QVERIFY(QFile::link(memberFile, QFile::decodeName(toMember)));
+    });
+
+    const pid_t swapper = fork();
+    QVERIFY(swapper >= 0);
+    if (swapper == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(MemberGid, MemberGid, MemberGid) != 0 ||
+            setresuid(MemberUid, MemberUid, MemberUid) != 0)
+            _exit(1);
+        // The name holds root's link half of the time, and each of the member's in turn.
+        for (unsigned n = 0;; ++n)
+            renameat2(AT_FDCWD, path.constData(), AT_FDCWD,
+                      (n / 2 % 2 ? toRoot : toMember).constData(), RENAME_EXCHANGE);
+    }
+    int loads = 0, saves = 0;
+    QElapsedTimer running;
+    running.start();
+    const auto loadAndSave = [&](int n) {
+        try {
+            const std::optional<QByteArray> port = TIniFile(Path()).Read().Value("ComPort1", "Port");
+            QVERIFY2(!port || !port->startsWith("/dev/secret"), port->constData());
+            ++loads;
+        } catch (const Exception &) {
+            // Refused: the name held a member's link at that moment.
+        }
+        try {
+            TIniFile(Path()).WriteStrings("ComPort1", {{"Port", "COM" + QByteArray::number(n)}});
+            ++saves;
+        } catch (const Exception &) {
+        }
+    };
+    for (int n = 0; n < 300; ++n) {
+        loadAndSave(n);
+        AsSecondMember([&] { loadAndSave(n); });
+    }
+    kill(swapper, SIGKILL);
+    int status = 0;
+    QCOMPARE(waitpid(swapper, &status, 0), swapper);
+    QVERIFY2(WIFSIGNALED(status), "the swapper could not become the member");
+    qInfo("%d loads and %d saves of 1200 got through in %lld ms", loads, saves,
+          static_cast<long long>(running.elapsed()));
+    QVERIFY(loads > 0 && saves > 0);
+    QCOMPARE(Contents(rootFile), rootSecret);
+    QCOMPARE(Contents(memberFile), memberSecret);
+    QCOMPARE(Lstat(rootFile).st_ino, rootWas.st_ino);
+    QCOMPARE(Lstat(memberFile).st_ino, memberWas.st_ino);
+    QCOMPARE(Lstat(rootFile).st_mtim.tv_nsec, rootWas.st_mtim.tv_nsec);
+    QCOMPARE(Lstat(memberFile).st_mtim.tv_nsec, memberWas.st_mtim.tv_nsec);
+    QCOMPARE(QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"prive.ini"});
+    QCOMPARE(QDir(memberOnly.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"prive.ini"});
+    QVERIFY2(Contents(target).startsWith("[ComPort1]\r\nPort=COM"), Contents(target));
+}
+
+void TestConfiguration::everyNameOfALinkedPathIsJudged_data() {
+    QTest::addColumn<bool>("ownFolder");
+    // The member renames the folder away and puts a link of its own in its place.
+    QTest::newRow("member's link for the folder") << false;
+    // The member puts a folder of its own there, with its own link in it.
+    QTest::newRow("member's folder with its link") << true;
+}
+
+// Root's trusted link leads to /pub/sub/target.ini, where /pub is world-writable: a member's
+// names anywhere on that path are judged as at the settings path, and refused.
+void TestConfiguration::everyNameOfALinkedPathIsJudged() {
+    QFETCH(bool, ownFolder);
+    RequireTwoAccounts();
+    Share(dir_->path());
+    QTemporaryDir pub, rootOnly;
+    Own(pub.path(), 0, 0, 0777);
+    QVERIFY(QDir(pub.path()).mkdir("sub"));
+    Put(pub.filePath("sub/target.ini"), StartupFile);
+    QVERIFY(QFile::link(pub.filePath("sub/target.ini"), Path()));
+    const QByteArray secret = "[ComPort1]\r\nPort=/dev/secret\r\n";
+    const QString secretFile = rootOnly.filePath("target.ini");
+    Put(secretFile, secret);
+    Own(rootOnly.path(), 0, 0, 0700);
+    Own(secretFile, 0, 0, 0600);
+    const struct stat was = Lstat(secretFile);
+    AsMember([&] {
+        QVERIFY(QDir(pub.path()).rename("sub", "ancien"));
+        if (ownFolder) {
+            QVERIFY(QDir(pub.path()).mkdir("sub"));
+            QVERIFY(QFile::link(secretFile, pub.filePath("sub/target.ini")));
+        } else {
+            QVERIFY(QFile::link(rootOnly.path(), pub.filePath("sub")));
+        }
+    });
+    const QString settings = Describe(form_->ComPort1->Settings());
+
+    Load();
+    VerifyErrorBox(watcher_->boxes, "Failed to load settings.");
+    QCOMPARE(Describe(form_->ComPort1->Settings()), settings);
+    watcher_->boxes.clear();
+    Save();
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    QCOMPARE(Contents(secretFile), secret);
+    QCOMPARE(Lstat(secretFile).st_ino, was.st_ino);
+    QCOMPARE(QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"target.ini"});
+}
+
+// A file of exactly 1 MiB loads; a save that would make it larger is refused and replaces
+// nothing, so that every load after it still works.
+void TestConfiguration::saveNeverWritesWhatNoLoadReads() {
+    QByteArray file = "[ComPort1]\r\nParity=Odd\r\n; ";
+    file += QByteArray(TIniFile::MaxBytes - file.size() - 2, 'x') + "\r\n";
+    QCOMPARE(file.size(), qsizetype(1 << 20));
+    Put(Path(), file);
+    Load();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(form_->ComPort1->Settings().Parity, TParityBits::prOdd);
+    const struct stat was = Lstat(Path());
+
+    Save();
+    VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
+    QCOMPARE(Lstat(Path()).st_ino, was.st_ino);
+    QCOMPARE(Contents(Path()), file);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+    watcher_->boxes.clear();
+    Load();
+    QVERIFY(watcher_->boxes.isEmpty());
+}
+
+void TestConfiguration::sharedFolderFileIsTheSameAfterEverySave_data() {
+    QTest::addColumn<QString>("before"); // what stands at the path before the save
+    QTest::addColumn<bool>("member");    // the member saves, not root
+    QTest::addColumn<int>("mask");       // the saver's umask
+    QTest::addColumn<int>("mode");       // the saved file's permissions
+    QTest::newRow("root's 0600 file, root saves") << "root 0600" << false << 022 << 0664;
+    QTest::newRow("member's 0000 file, root saves") << "member 0000" << false << 022 << 0664;
+    QTest::newRow("set-user-id file, root saves") << "root 6775" << false << 022 << 0664;
+    QTest::newRow("hard link to another member's file, root saves")
+        << "hard link" << false << 022 << 0664;
+    QTest::newRow("root's 0644 file, member saves, umask 027")
+        << "root 0644" << true << 027 << 0660;
+    QTest::newRow("no file, member saves, umask 077") << "none" << true << 077 << 0660;
+}
+
+// In a folder whose group may write, a save leaves a regular file of the saver's, of the
+// folder's group, readable and writable by the group, readable by others unless the saver's
+// umask says otherwise, without special bits: whoever saved and whatever stood there.
+void TestConfiguration::sharedFolderFileIsTheSameAfterEverySave() {
+    QFETCH(QString, before);
+    QFETCH(bool, member);
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    RequireTwoAccounts();
+    Share(dir_->path());
+    QTemporaryDir other;
+    const QByteArray secret = "[ComPort1]\r\nPort=/dev/secret\r\n";
+    const QString otherFile = other.filePath("prive.ini");
+    if (before == "hard link") {
+        Put(otherFile, secret);
+        Own(other.path(), SecondUid, MemberGid, 0700);
+        Own(otherFile, SecondUid, MemberGid, 0600);
+        // As the member would with fs.protected_hardlinks off.
+        QVERIFY(link(QFile::encodeName(otherFile).constData(),
+                     QFile::encodeName(Path()).constData()) == 0);
+        Load(); // another account's file, linked here: not read
+        VerifyErrorBox(watcher_->boxes, "Failed to load settings.");
+        watcher_->boxes.clear();
+    } else if (before != "none") {
+        Put(Path(), "[ComPort1]\r\nPort=COM4\r\n");
+        const QStringList owner = before.split(' ');
+        Own(Path(), owner[0] == "member" ? MemberUid : 0, owner[0] == "member" ? MemberGid : 0,
+            owner[1].toUInt(nullptr, 8));
+    }
+    const mode_t saved = umask(static_cast<mode_t>(mask));
+    if (member)
+        AsMember([&] { Save(); });
+    else
+        Save();
+    umask(saved);
+
+    QVERIFY(watcher_->boxes.isEmpty());
+    const struct stat after = Lstat(Path());
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(after.st_uid, member ? MemberUid : uid_t(0));
+    QCOMPARE(after.st_gid, MemberGid);
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_nlink, nlink_t(1));
+    QVERIFY2(Contents(Path()).startsWith("[ComPort1]\r\nPort=COM1\r\n"), Contents(Path()));
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
+    if (before == "hard link") {
+        QCOMPARE(Contents(otherFile), secret);
+        QCOMPARE(Lstat(otherFile).st_uid, SecondUid);
+        QCOMPARE(Lstat(otherFile).st_mode & 07777, mode_t(0600));
+    }
+}
+
+// In an account's own folder a save keeps the file's permissions, less the special bits.
+void TestConfiguration::ownFolderFileKeepsItsModeWithoutSpecialBits() {
+    Put(Path(), "[ComPort1]\r\nPort=COM4\r\n");
+    QVERIFY(chmod(QFile::encodeName(Path()).constData(), 06750) == 0);
+    Save();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Lstat(Path()).st_mode & 07777, mode_t(0750));
+    QVERIFY(Contents(Path()).startsWith("[ComPort1]\r\nPort=COM1\r\n"));
 }
 
 QTEST_MAIN(TestConfiguration)

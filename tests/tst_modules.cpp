@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace FormProbe;
 
@@ -136,6 +139,7 @@ private slots:
     void receptionIgnoresTheLockout();
     void receptionWithThePortClosed();
     void journalOfTheWindow();
+    void journalFailureWaitsForTheExchangeToEnd();
 };
 
 void TestExchanges::initTestCase() {
@@ -610,6 +614,40 @@ void TestModules::journalOfTheWindow() {
     }
     QCOMPARE(bursts, (QStringList{R"(PC -> carte : "09")", R"(carte -> PC : "09")",
                                   R"(carte -> PC : "ZZ")"}));
+}
+
+// The disk fills up (a file size limit stands for it) while the journal of "Sauvegarder" is
+// written: the exchange still goes out whole on the wire, and the error box comes once it is
+// over, after its report; the journal keeps whole lines.
+void TestModules::journalFailureWaitsForTheExchangeToEnd() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.txt");
+    Journal journal(path, "velanor");
+    TrafficJournal = &journal;
+    Bench bench;
+    TForm1 &form = *bench.form;
+    bench.Connect();
+    Operate(form, {"Stockageetsauvegardedesdonnes1", "RadioButton6", "ScrollBar2=65535",
+                   "ScrollBar3=255"});
+    const qint64 size = QFileInfo(path).size();
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(size + 10);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    form.Button4->click();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    TrafficJournal = nullptr;
+
+    QVERIFY(bench.board.waitReceived(8, 2000));
+    QCOMPARE(QString::fromStdString(bench.board.received()), QString("05FFFFFF"));
+    QCOMPARE(Status(form), Success);
+    QCOMPARE(bench.watcher.boxes.size(), 1);
+    QVERIFY2(bench.watcher.boxes.first().text.startsWith("Journal " + path),
+             qPrintable(bench.watcher.boxes.first().text));
+    QCOMPARE(QFileInfo(path).size(), size);
 }
 
 int main(int argc, char *argv[]) {
