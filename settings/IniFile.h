@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 // An INI file on disk, which may sit in a folder that other accounts can write. A write sets all
@@ -29,7 +30,9 @@ public:
     explicit TIniFile(QString path) : path_(std::move(path)) {}
 
     // A missing file reads as an empty one; a file that exists but cannot be read raises.
-    IniDocument Read() const;
+    IniDocument Read() const { return ReadExisting().value_or(IniDocument()); }
+    // The same, but nothing when no file stands at the path.
+    std::optional<IniDocument> ReadExisting() const;
     // Sets each key of `entries` in `section`, in order. In a folder that its group may write
     // the new file is group-writable, and the folder's rights alone decide who may replace the
     // file. Elsewhere a file without write permission is refused, even for a user whom the
