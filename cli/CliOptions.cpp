@@ -353,11 +353,11 @@ Options :
   --help                   affiche cette aide
   --version                affiche la version
 Les durées s'écrivent 500ms, 2s, 10min ou 1h. Les réglages de la ligne donnés
-ici passent avant ceux du fichier de configuration ; sans --config, le port
-vient de --port ou de ce fichier, sinon rien n'est ouvert.
+ici passent avant ceux du fichier de configuration. Le port vient de --port,
+sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
 
-Code de sortie : 0 fait, 1 transmission échouée, 2 ligne de commande incorrecte,
-3 erreur du port, 4 fichier CSV ou journal impossible à écrire, 128+N série
-arrêtée par le signal N.
+Code de sortie : 0 fait, 1 transmission échouée, 2 ligne de commande incorrecte
+ou aucun port, 3 erreur du port, 4 fichier CSV ou journal impossible à écrire,
+128+N série arrêtée par le signal N.
 )");
 }
