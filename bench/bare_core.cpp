@@ -12,9 +12,10 @@ int main(int argc, char *argv[]) {
         std::puts("bare_core 1.0");
         return 0;
     }
-    const QString usage = QStringLiteral("Usage : bare_core [OPTIONS] COMMANDE [ARGUMENTS]\n"
-                                         "  --option VALEUR          une ligne d'aide en français\n")
-                              .repeated(27);
+    const QString usage =
+        QStringLiteral("Usage : bare_core [OPTIONS] COMMANDE [ARGUMENTS]\n"
+                       "  --option VALEUR          une ligne d'aide en français\n")
+            .repeated(27);
     std::fputs(usage.toLocal8Bit().constData(), stdout);
     return 0;
 }

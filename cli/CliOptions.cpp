@@ -69,27 +69,27 @@ template <typename Enum> struct Choice {
     bool shown = true;
 };
 
-const QList<Choice<TDataBits>> DataBitsChoices = {
-    {"5", TDataBits::dbFive}, {"6", TDataBits::dbSix},
-    {"7", TDataBits::dbSeven}, {"8", TDataBits::dbEight}};
+const QList<Choice<TDataBits>> DataBitsChoices = {{"5", TDataBits::dbFive},
+                                                  {"6", TDataBits::dbSix},
+                                                  {"7", TDataBits::dbSeven},
+                                                  {"8", TDataBits::dbEight}};
 const QList<Choice<TParityBits>> ParityChoices = {
-    {"aucune", TParityBits::prNone},   {"impaire", TParityBits::prOdd},
-    {"paire", TParityBits::prEven},    {"marque", TParityBits::prMark},
-    {"espace", TParityBits::prSpace},  {"none", TParityBits::prNone, false},
-    {"odd", TParityBits::prOdd, false}, {"even", TParityBits::prEven, false},
+    {"aucune", TParityBits::prNone},      {"impaire", TParityBits::prOdd},
+    {"paire", TParityBits::prEven},       {"marque", TParityBits::prMark},
+    {"espace", TParityBits::prSpace},     {"none", TParityBits::prNone, false},
+    {"odd", TParityBits::prOdd, false},   {"even", TParityBits::prEven, false},
     {"mark", TParityBits::prMark, false}, {"space", TParityBits::prSpace, false}};
 const QList<Choice<TStopBits>> StopBitsChoices = {{"1", TStopBits::sbOneStopBit},
                                                   {"1,5", TStopBits::sbOne5StopBits},
                                                   {"2", TStopBits::sbTwoStopBits},
                                                   {"1.5", TStopBits::sbOne5StopBits, false}};
-const QList<Choice<TFlowControl>> FlowChoices = {
-    {"aucun", TFlowControl::fcNone},
-    {"materiel", TFlowControl::fcHardware},
-    {"logiciel", TFlowControl::fcSoftware},
-    {"matériel", TFlowControl::fcHardware, false},
-    {"none", TFlowControl::fcNone, false},
-    {"hardware", TFlowControl::fcHardware, false},
-    {"software", TFlowControl::fcSoftware, false}};
+const QList<Choice<TFlowControl>> FlowChoices = {{"aucun", TFlowControl::fcNone},
+                                                 {"materiel", TFlowControl::fcHardware},
+                                                 {"logiciel", TFlowControl::fcSoftware},
+                                                 {"matériel", TFlowControl::fcHardware, false},
+                                                 {"none", TFlowControl::fcNone, false},
+                                                 {"hardware", TFlowControl::fcHardware, false},
+                                                 {"software", TFlowControl::fcSoftware, false}};
 
 // "a, b ou c"
 template <typename Enum> QString Shown(const QList<Choice<Enum>> &choices) {
@@ -148,7 +148,8 @@ CliOptions Parser::Run() {
                             "d'une seconde après chaque échange pour interroger ses esclaves"));
     if (options_.Series() && options_.mode != CliOptions::Mode::Exchange)
         Fail(QStringLiteral("%1 ne se répète pas").arg(options_.command));
-    if (!options_.csv.isEmpty() && !options_.Series() && options_.mode == CliOptions::Mode::Exchange)
+    if (!options_.csv.isEmpty() && !options_.Series() &&
+        options_.mode == CliOptions::Mode::Exchange)
         options_.repeat = 1;
     return options_;
 }

@@ -266,8 +266,8 @@ void TestCli::exitStatus_data() {
     QTest::newRow("2 stop bits with 5 data bits")
         << QStringList{"--bits", "5", "--arret", "2", "echo"} << "" << 2
         << "5 bit(s) de données et 2 bit(s) d'arrêt";
-    QTest::newRow("ports takes no argument") << QStringList{"ports", "x"} << "" << 2
-                                             << "ports ne prend pas d'argument";
+    QTest::newRow("ports takes no argument")
+        << QStringList{"ports", "x"} << "" << 2 << "ports ne prend pas d'argument";
 }
 
 void TestCli::exitStatus() {
@@ -487,17 +487,18 @@ void TestCli::lineSettings_data() {
     QTest::addColumn<bool>("rtsCts");
     QTest::addColumn<bool>("xonXoff");
     QTest::newRow("the file's")
-        << QStringList{} << "BaudRate=4800, StopBits=2, DataBits=7, Parity=Odd, FlowControl=Hardware"
-        << 4800 << true << true << false;
+        << QStringList{}
+        << "BaudRate=4800, StopBits=2, DataBits=7, Parity=Odd, FlowControl=Hardware" << 4800 << true
+        << true << false;
     QTest::newRow("the command line's over them")
-        << QStringList{"--vitesse", "9600", "--bits", "8", "--parite", "paire", "--arret", "1",
-                       "--controle", "logiciel"}
+        << QStringList{"--vitesse", "9600",    "--bits", "8",          "--parite",
+                       "paire",     "--arret", "1",      "--controle", "logiciel"}
         << "BaudRate=9600, StopBits=1, DataBits=8, Parity=Even, FlowControl=Software" << 9600
         << false << false << true;
     QTest::newRow("after =, and the Setup dialog's names")
         << QStringList{"--vitesse=115200", "--parite=Mark", "--controle=aucun"}
-        << "BaudRate=115200, StopBits=2, DataBits=7, Parity=Mark, FlowControl=None"
-        << 115200 << true << false << false;
+        << "BaudRate=115200, StopBits=2, DataBits=7, Parity=Mark, FlowControl=None" << 115200
+        << true << false << false;
     QTest::newRow("a rate of no list")
         << QStringList{"--vitesse", "250000", "--arret", "1", "--controle", "aucun"}
         << "BaudRate=Custom, CustomBaudRate=250000, StopBits=1" << 250000 << false << false
