@@ -21,27 +21,24 @@ declare -A allowed=(
 declare -A owner=()
 for folder in "${!allowed[@]}"; do
     for header in "$root/$folder"/*.h; do
-        [ -e "$header" ] && owner[$(basename "$header")]=$folder
+        [ -e "$header" ] && owner[${header##*/}]=$folder
     done
 done
 
 violations=0
-for folder in "${!allowed[@]}"; do
-    for file in "$root/$folder"/*.h "$root/$folder"/*.cpp; do
-        [ -e "$file" ] || continue
-        while IFS=: read -r line header; do
-            [ -e "$root/$folder/$header" ] && continue # its own folder's
-            above=${owner[$header]:-}
-            [ -n "$above" ] || continue # not one of ours: Qt's, the system's, generated
-            if [[ " ${allowed[$folder]} " != *" $above "* ]]; then
-                echo "$folder/$(basename "$file"):$line: includes $above/$header," \
-                    "but $folder may use only: ${allowed[$folder]}"
-                violations=$((violations + 1))
-            fi
-        done < <(grep -no '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' "$file" |
-            sed 's/:.*"\(.*\)"$/:\1/')
-    done
-done
+# Every include of every file, as "folder/file:line:header", in one pass.
+while IFS=: read -r file line header; do
+    folder=${file%/*}
+    [ -n "${owner[$header]:-}" ] || continue # not one of ours: Qt's, the system's, generated
+    [ -e "$root/$folder/$header" ] && continue # its own folder's
+    above=${owner[$header]}
+    if [[ " ${allowed[$folder]} " != *" $above "* ]]; then
+        echo "$file:$line: includes $above/$header, but $folder may use only: ${allowed[$folder]}"
+        violations=$((violations + 1))
+    fi
+done < <(cd "$root" && grep -Hno '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' \
+    -- $(for folder in "${!allowed[@]}"; do ls "$folder"/*.h "$folder"/*.cpp 2>/dev/null; done) |
+    sed 's/:[^:"]*"\([^"]*\)"$/:\1/')
 if [ "$violations" -gt 0 ]; then
     echo "$violations include(s) across the layers"
     exit 1
