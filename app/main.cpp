@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -35,9 +37,24 @@ QString HelpFolder() {
     return built.isEmpty() ? QCoreApplication::applicationDirPath() : built;
 }
 
+// --version is answered before Qt starts, so that it needs no display.
+bool AsksVersion(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--journal") == 0)
+            ++i; // its file may have any name
+        else if (std::strcmp(argv[i], "--version") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (AsksVersion(argc, argv)) {
+        std::puts("velanor " VELANOR_VERSION);
+        return 0;
+    }
     QApplication application(argc, argv);
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks, headless, each printing its figures beside its target: the software cost of
-# an exchange, the idle cost, and start-up time and memory against a bare Qt window of the same
-# size with a menu bar, a label, buttons and a status line.
+# an exchange, the idle cost, start-up time and memory against a bare Qt window of the same
+# size with a menu bar, a label, buttons and a status line, and velanor-cli's against a bare Qt
+# Core program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -37,3 +38,23 @@ awk -v vp="$vp" -v vm="$vm" -v bp="$bp" -v bm="$bm" -v w="$width" -v h="$height"
     printf "ratio: start-up %.2fx (target <= 1.30x: %s), memory %.2fx (target <= 1.30x: %s)\n",
         vp / bp, vp / bp <= 1.3 ? "met" : "MISSED", vm / bm, vm / bm <= 1.3 ? "met" : "MISSED"
 }'
+echo
+echo "== 4. velanor-cli: time to its end and peak memory, against a bare Qt Core program built"
+echo "   the same way; medians of 30 runs each, taken in turn"
+printf '%-22s %10s %10s %12s %12s\n' "" "cli ms" "bare ms" "cli KiB" "bare KiB"
+for option in --help --version; do
+    cli=() bare=()
+    for _ in $(seq 30); do
+        cli+=("$("$bench/process_cost" "$build/velanor-cli" "$option")")
+        bare+=("$("$bench/process_cost" "$bench/bare_core" "$option")")
+    done
+    ct=$(printf '%s\n' "${cli[@]}" | awk '{print $1}' | median)
+    cm=$(printf '%s\n' "${cli[@]}" | awk '{print $2}' | median)
+    bt=$(printf '%s\n' "${bare[@]}" | awk '{print $1}' | median)
+    bm=$(printf '%s\n' "${bare[@]}" | awk '{print $2}' | median)
+    awk -v o="$option" -v ct="$ct" -v cm="$cm" -v bt="$bt" -v bm="$bm" 'BEGIN {
+        printf "%-22s %10.2f %10.2f %12d %12d\n", "velanor-cli " o, ct, bt, cm, bm
+        printf "ratio: time %.2fx (target <= 1.20x: %s), memory %.2fx (target <= 1.20x: %s)\n",
+            ct / bt, ct / bt <= 1.2 ? "met" : "MISSED", cm / bm, cm / bm <= 1.2 ? "met" : "MISSED"
+    }'
+done

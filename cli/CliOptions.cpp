@@ -58,6 +58,49 @@ QString RangeError(const QString &text, int max) {
     return QStringLiteral("« %1 » n'est pas un nombre de 0 à %2").arg(text).arg(max);
 }
 
+constexpr int MinBaudRate = 50;
+constexpr int MaxBaudRate = 4000000;
+
+// A line setting's words on the command line, the first ones shown in errors; the Setup
+// dialog's English names are taken too.
+template <typename Enum> struct Choice {
+    const char *word;
+    Enum value;
+    bool shown = true;
+};
+
+const QList<Choice<TDataBits>> DataBitsChoices = {{"5", TDataBits::dbFive},
+                                                  {"6", TDataBits::dbSix},
+                                                  {"7", TDataBits::dbSeven},
+                                                  {"8", TDataBits::dbEight}};
+const QList<Choice<TParityBits>> ParityChoices = {
+    {"aucune", TParityBits::prNone},      {"impaire", TParityBits::prOdd},
+    {"paire", TParityBits::prEven},       {"marque", TParityBits::prMark},
+    {"espace", TParityBits::prSpace},     {"none", TParityBits::prNone, false},
+    {"odd", TParityBits::prOdd, false},   {"even", TParityBits::prEven, false},
+    {"mark", TParityBits::prMark, false}, {"space", TParityBits::prSpace, false}};
+const QList<Choice<TStopBits>> StopBitsChoices = {{"1", TStopBits::sbOneStopBit},
+                                                  {"1,5", TStopBits::sbOne5StopBits},
+                                                  {"2", TStopBits::sbTwoStopBits},
+                                                  {"1.5", TStopBits::sbOne5StopBits, false}};
+const QList<Choice<TFlowControl>> FlowChoices = {{"aucun", TFlowControl::fcNone},
+                                                 {"materiel", TFlowControl::fcHardware},
+                                                 {"logiciel", TFlowControl::fcSoftware},
+                                                 {"matériel", TFlowControl::fcHardware, false},
+                                                 {"none", TFlowControl::fcNone, false},
+                                                 {"hardware", TFlowControl::fcHardware, false},
+                                                 {"software", TFlowControl::fcSoftware, false}};
+
+// "a, b ou c"
+template <typename Enum> QString Shown(const QList<Choice<Enum>> &choices) {
+    QStringList words;
+    for (const Choice<Enum> &choice : choices)
+        if (choice.shown)
+            words << QString::fromUtf8(choice.word);
+    const QString last = words.takeLast();
+    return words.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last;
+}
+
 class Parser {
 public:
     explicit Parser(const QStringList &arguments) : words_(arguments) {}
@@ -65,6 +108,10 @@ public:
 
 private:
     bool Option(const QString &word);
+    bool LineOption(const QString &name, const QString &word);
+    template <typename Enum>
+    std::optional<Enum> Choose(const QString &name, const QString &word,
+                               const QList<Choice<Enum>> &choices);
     QString Value(const QString &name);
     void Command(const QStringList &words);
     void Fail(const QString &error) {
@@ -75,6 +122,7 @@ private:
     QStringList words_;
     qsizetype next_ = 0;
     bool help_ = false;
+    bool version_ = false;
     CliOptions options_;
 };
 
@@ -89,8 +137,8 @@ CliOptions Parser::Run() {
             positional << word;
         }
     }
-    if (help_) {
-        options_.mode = CliOptions::Mode::Help;
+    if (help_ || version_) {
+        options_.mode = help_ ? CliOptions::Mode::Help : CliOptions::Mode::Version;
         return options_;
     }
     if (options_.error.isEmpty())
@@ -98,9 +146,10 @@ CliOptions Parser::Run() {
     if (options_.intervalMs < LockoutMs)
         Fail(QStringLiteral("--intervalle ne peut pas être inférieur à 1 s : la carte a besoin "
                             "d'une seconde après chaque échange pour interroger ses esclaves"));
-    if (options_.Series() && options_.mode == CliOptions::Mode::Conformance)
-        Fail(QStringLiteral("conformite ne se répète pas"));
-    if (!options_.csv.isEmpty() && !options_.Series() && options_.mode != CliOptions::Mode::Help)
+    if (options_.Series() && options_.mode != CliOptions::Mode::Exchange)
+        Fail(QStringLiteral("%1 ne se répète pas").arg(options_.command));
+    if (!options_.csv.isEmpty() && !options_.Series() &&
+        options_.mode == CliOptions::Mode::Exchange)
         options_.repeat = 1;
     return options_;
 }
@@ -112,6 +161,12 @@ bool Parser::Option(const QString &word) {
         next_ = words_.size();
         return true;
     }
+    if (name == QLatin1String("--version")) {
+        version_ = true;
+        return true;
+    }
+    if (LineOption(name, word))
+        return true;
     if (name == QLatin1String("--config"))
         options_.config = Value(word);
     else if (name == QLatin1String("--port"))
@@ -146,6 +201,41 @@ bool Parser::Option(const QString &word) {
     return true;
 }
 
+bool Parser::LineOption(const QString &name, const QString &word) {
+    if (name == QLatin1String("--vitesse")) {
+        const QString text = Value(word);
+        const auto rate = ParseNumber(text, MaxBaudRate);
+        if (!rate || *rate < MinBaudRate)
+            Fail(QStringLiteral("--vitesse attend une vitesse en bauds de %1 à %2, pas « %3 »")
+                     .arg(MinBaudRate)
+                     .arg(MaxBaudRate)
+                     .arg(text));
+        options_.baudRate = rate;
+    } else if (name == QLatin1String("--bits")) {
+        options_.dataBits = Choose(name, word, DataBitsChoices);
+    } else if (name == QLatin1String("--parite")) {
+        options_.parity = Choose(name, word, ParityChoices);
+    } else if (name == QLatin1String("--arret")) {
+        options_.stopBits = Choose(name, word, StopBitsChoices);
+    } else if (name == QLatin1String("--controle")) {
+        options_.flowControl = Choose(name, word, FlowChoices);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+template <typename Enum>
+std::optional<Enum> Parser::Choose(const QString &name, const QString &word,
+                                   const QList<Choice<Enum>> &choices) {
+    const QString text = Value(word);
+    for (const Choice<Enum> &choice : choices)
+        if (text.compare(QString::fromUtf8(choice.word), Qt::CaseInsensitive) == 0)
+            return choice.value;
+    Fail(QStringLiteral("%1 attend %2, pas « %3 »").arg(name, Shown(choices), text));
+    return std::nullopt;
+}
+
 // The value of an option, after "=" or as the next word.
 QString Parser::Value(const QString &word) {
     if (word.contains(QLatin1Char('=')))
@@ -162,10 +252,11 @@ void Parser::Command(const QStringList &words) {
     const QString &name = words.first();
     options_.command = words.join(QLatin1Char(' '));
     options_.mode = CliOptions::Mode::Exchange;
-    if (name == QLatin1String("conformite")) {
-        options_.mode = CliOptions::Mode::Conformance;
+    if (name == QLatin1String("conformite") || name == QLatin1String("ports")) {
+        options_.mode = name == QLatin1String("ports") ? CliOptions::Mode::Ports
+                                                       : CliOptions::Mode::Conformance;
         if (words.size() > 1)
-            Fail(QStringLiteral("conformite ne prend pas d'argument"));
+            Fail(QStringLiteral("%1 ne prend pas d'argument").arg(name));
         return;
     }
     QList<int> maxima;
@@ -238,11 +329,19 @@ Commandes :
   alimentation OCTET       réglage de l'alimentation
   conformite               essaie chaque échange une fois et dit si la carte
                            respecte le protocole
+  ports                    liste les ports série du système, comme la boîte
+                           « Setup », avec leurs noms stables /dev/serial/by-id/…
 Les nombres s'écrivent en décimal, ou en hexadécimal après 0x ou $.
 
 Options :
   --config FICHIER         fichier de configuration (par défaut celui de la fenêtre)
   --port NOM               port à ouvrir au lieu de celui de la configuration
+  --vitesse BAUDS          vitesse de la ligne (par exemple 19200)
+  --bits N                 bits de données : 5, 6, 7 ou 8
+  --parite PARITÉ          aucune, impaire, paire, marque ou espace
+  --arret N                bits d'arrêt : 1, 1,5 ou 2
+  --controle CONTRÔLE      contrôle de flux : aucun, materiel (RTS/CTS) ou
+                           logiciel (XON/XOFF)
   --journal FICHIER        ajoute à FICHIER chaque salve d'octets, dans un sens
                            ou dans l'autre, avec l'heure en millisecondes
   --repeter N              répète l'échange N fois
@@ -253,10 +352,13 @@ Options :
                            l'octet qui s'y trouve
   --alimentation OCTET     conformite : essaie aussi le réglage de l'alimentation
   --help                   affiche cette aide
-Les durées s'écrivent 500ms, 2s, 10min ou 1h.
+  --version                affiche la version
+Les durées s'écrivent 500ms, 2s, 10min ou 1h. Les réglages de la ligne donnés
+ici passent avant ceux du fichier de configuration. Le port vient de --port,
+sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
 
-Code de sortie : 0 fait, 1 transmission échouée, 2 ligne de commande incorrecte,
-3 erreur du port, 4 fichier CSV ou journal impossible à écrire, 128+N série
-arrêtée par le signal N.
+Code de sortie : 0 fait, 1 transmission échouée, 2 ligne de commande incorrecte
+ou aucun port, 3 erreur du port, 4 fichier CSV ou journal impossible à écrire,
+128+N série arrêtée par le signal N.
 )");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComSettings.h"
 #include "Exchange.h"
 
 #include <QList>
@@ -8,7 +9,7 @@
 
 // What the command line asks for. Parse() never raises: a bad command line gives `error`.
 struct CliOptions {
-    enum class Mode { Help, Exchange, Conformance };
+    enum class Mode { Help, Version, Ports, Exchange, Conformance };
 
     Mode mode = Mode::Help;
     ExchangeId exchange = ExchangeId::EchoTest;
@@ -23,6 +24,12 @@ struct CliOptions {
     qint64 intervalMs = 1000;
     std::optional<int> storeAddress; // conformance: --ecriture ADRESSE
     std::optional<int> supply;       // conformance: --alimentation OCTET
+    // The line's settings given on the command line, over the configuration file's.
+    std::optional<int> baudRate;
+    std::optional<TDataBits> dataBits;
+    std::optional<TParityBits> parity;
+    std::optional<TStopBits> stopBits;
+    std::optional<TFlowControl> flowControl;
     QString error;
 
     bool Series() const { return repeat > 0 || durationMs > 0; }

@@ -1,6 +1,7 @@
 #include "Session.h"
 
-#include "ConfigurationFile.h"
+#include "ComSettingsIni.h"
+#include "Exception.h"
 #include "Journal.h"
 #include "TransactionState.h"
 
@@ -11,17 +12,29 @@ const char FailureText[] = "Un octet attendu n'a jamais été reçu. Vérifiez s
                            "branchée et alimentée ou appuyez sur le bouton de RESET.";
 } // namespace WindowText
 
-Session::Session(const CliOptions &options) {
-    // The section of the configuration file is named after the window's port.
-    port_.setObjectName(QStringLiteral("ComPort1"));
-    port_.LoadSettings(TStoreType::stIniFile,
-                       options.config.isEmpty() ? ConfigurationFile() : options.config);
-    if (!options.port.isEmpty())
-        port_.SetPort(options.port);
+namespace {
+
+// "/dev/ttyUSB0, BaudRate=19200, StopBits=1, …", with the configuration file's keys and names.
+QString Described(const TComSettings &settings) {
+    QStringList entries = {settings.Port};
+    for (const auto &[key, value] : ComSettingsEntries(settings).mid(1))
+        entries << QString::fromUtf8(key + '=' + value);
+    return entries.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Session::Session(const TComSettings &settings) {
+    port_.SetPort(settings.Port);
+    port_.SetSettings(settings);
     QObject::connect(&timer_, &TTimer::OnTimer, [this] { Transaction::Tick(timer_); });
     if (TrafficJournal)
-        TrafficJournal->Note(QStringLiteral("port %1").arg(port_.Port()));
-    port_.Open();
+        TrafficJournal->Note(QStringLiteral("port %1").arg(Described(settings)));
+    try {
+        port_.Open();
+    } catch (const EComPort &error) {
+        throw error.WithPort(port_.Port());
+    }
     TransactionView &view = *this;
     transaction_ = std::make_unique<Transaction>(line_, timer_, view);
 }
@@ -39,6 +52,15 @@ TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, Byte
     const Exchange &exchange = Exchanges(id);
     if (exchange.frame == Exchange::Frame::Command)
         WaitForBoard();
+    try {
+        return Transact(exchange, arguments, line);
+    } catch (const EComPort &error) {
+        throw error.WithPort(port_.Port());
+    }
+}
+
+TransactionOutcome Session::Transact(const Exchange &exchange, const QList<int> &arguments,
+                                     ByteLine *line) {
     if (!line)
         return transaction_->Run(exchange, arguments);
     TransactionView &view = *this;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ByteLine.h"
-#include "CliOptions.h"
 #include "StopSignals.h"
 #include "TComPort.h"
 #include "TTimer.h"
@@ -13,8 +12,8 @@
 // the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
 class Session : private TransactionView {
 public:
-    // Loads the settings and opens the port; raises Exception.
-    explicit Session(const CliOptions &options);
+    // Opens the port with `settings`; raises EComPort, naming the port.
+    explicit Session(const TComSettings &settings);
     // Leaves the board its second after the last exchange before the port closes: the next
     // program to open it must not find the board busy, and closing discards what has not gone
     // out yet.
@@ -23,7 +22,7 @@ public:
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
-    // default). Serial failures are raised.
+    // default). Serial failures are raised, naming the port.
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr);
     TComPort &Port() { return port_; }
     const StopSignals &Signals() const { return signals_; }
@@ -31,6 +30,8 @@ public:
 private:
     void Begin(const Exchange &) override {}
     bool PortOpen() const override;
+    TransactionOutcome Transact(const Exchange &exchange, const QList<int> &arguments,
+                                ByteLine *line);
     void Busy() override {}
     void PortClosed() override {}
     void Trace(int, const QByteArray &) override {}

@@ -5,6 +5,8 @@
 #include "Conformance.h"
 #include "Exception.h"
 #include "Journal.h"
+#include "LineSettings.h"
+#include "PortList.h"
 #include "SafeFile.h"
 #include "Series.h"
 #include "Session.h"
@@ -16,6 +18,20 @@ namespace {
 
 void Error(const QString &text) {
     std::fputs(("velanor-cli : " + text + '\n').toLocal8Bit().constData(), stderr);
+}
+
+// Where Linux keeps the names of serial devices that stay the same from one plugging to the next.
+constexpr char StableNames[] = "/dev/serial/by-id";
+
+int ListPorts() {
+    try {
+        for (const QString &line : PortList(QLatin1String(StableNames)))
+            std::puts(line.toLocal8Bit().constData());
+    } catch (const EComPort &error) {
+        Error(error.Message());
+        return 3;
+    }
+    return 0;
 }
 
 } // namespace
@@ -30,6 +46,23 @@ int main(int argc, char *argv[]) {
     if (options.mode == CliOptions::Mode::Help) {
         std::fputs(CliOptions::Usage().toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (options.mode == CliOptions::Mode::Version) {
+        std::puts("velanor-cli " VELANOR_VERSION);
+        return 0;
+    }
+    if (options.mode == CliOptions::Mode::Ports)
+        return ListPorts();
+    LineSettings line;
+    try {
+        line = LineSettings::Resolve(options);
+    } catch (const Exception &error) {
+        Error(error.Message()); // a configuration file that cannot be read
+        return 3;
+    }
+    if (!line.error.isEmpty()) {
+        Error(line.error);
+        return 2;
     }
     std::unique_ptr<Journal> journal;
     try {
@@ -46,7 +79,7 @@ int main(int argc, char *argv[]) {
     }
     std::unique_ptr<Session> session;
     try {
-        session = std::make_unique<Session>(options);
+        session = std::make_unique<Session>(line.settings);
     } catch (const Exception &error) {
         Error(error.Message()); // the port, or its settings
         return 3;
@@ -59,7 +92,7 @@ int main(int argc, char *argv[]) {
         JournalCheck();
         return status;
     } catch (const EComPort &error) {
-        Error(error.Message());
+        Error(error.WithPort(session->Port().Port()).Message());
         return 3;
     } catch (const Exception &error) {
         Error(error.Message());

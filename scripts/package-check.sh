@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt-get, checks the installed programs and files
-# where the desktop expects them, lints it, then purges it and checks that nothing of it is left.
+# Builds the Debian packages, velanor (the window) and velanor-cli (the command line alone),
+# lints them, checks that velanor-cli pulls in no library of the desktop, installs and purges
+# velanor-cli alone, then both: checks the installed programs and files where the desktop expects
+# them, purges them and checks that nothing of them is left.
 # Run as root (or with sudo at hand) on a Debian 12 machine; needs no display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,18 +24,26 @@ check() { # check DESCRIPTION COMMAND...
     if "$@" >"$work/out" 2>&1; then pass "$what"; else fail "$what" && cat "$work/out"; fi
 }
 
-deb=$(bash "$root/scripts/package.sh" | tail -n 1)
-echo "Paquet : $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+bash "$root/scripts/package.sh" >"$work/debs"
+deb=$(grep '/velanor_[^/]*\.deb$' "$work/debs")
+cli_deb=$(grep '/velanor-cli_[^/]*\.deb$' "$work/debs")
+for package in "$deb" "$cli_deb"; do
+    echo "Paquet : $package"
+    dpkg-deb --info "$package" | sed -n '/Package:/,$p'
+    echo " Depends: $(dpkg-deb -f "$package" Depends)"
+done
 
 echo "== Lintian, AppStream, entrée de bureau"
 # Informational tags are shown too; only errors and warnings fail.
-if lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1; then
-    pass "lintian sans erreur ni avertissement"
-else
-    fail "lintian"
-fi
-grep -v '^running with root privileges' "$work/lintian" || true
+for package in "$deb" "$cli_deb"; do
+    name=$(dpkg-deb -f "$package" Package)
+    if lintian --fail-on error,warning --display-info "$package" >"$work/lintian" 2>&1; then
+        pass "lintian $name sans erreur ni avertissement"
+    else
+        fail "lintian $name"
+    fi
+    grep -v '^running with root privileges' "$work/lintian" || true
+done
 dpkg-deb -x "$deb" "$work/tree"
 check "appstreamcli validate" \
     appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app.metainfo.xml"
@@ -42,9 +52,59 @@ check "appstreamcli validate-tree (entrée, icône, métadonnées ensemble)" \
 check "desktop-file-validate" \
     desktop-file-validate "$work/tree/usr/share/applications/$app.desktop"
 
-echo "== Installation"
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
-dpkg -L velanor >"$work/files"
+echo "== Dépendances"
+# The libraries of a desktop, by their Debian packages.
+desktop='^(libqt6(gui|widgets|opengl|dbus|xcbqpa)6|libx11-|libxcb|libgl1|libglx|libegl|libopengl|libfontconfig|libfreetype|libdbus-)'
+dpkg-deb -f "$cli_deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/cli-depends"
+check "velanor-cli dépend de Qt Core" grep -qx libqt6core6 "$work/cli-depends"
+check "velanor-cli ne dépend d'aucune bibliothèque du bureau" \
+    sh -c "! grep -E '$desktop' '$work/cli-depends'"
+# What apt would install for it on a system where nothing is installed yet: an empty package
+# status, the machine's own package lists.
+: >"$work/empty-status"
+apt-get install --simulate -o Dir::State::status="$work/empty-status" "$cli_deb" 2>&1 |
+    sed -n 's/^Inst \([^ ]*\) .*/\1/p' >"$work/cli-closure"
+check "sur un système vide, velanor-cli amène Qt Core et ses dépendances" \
+    sh -c "grep -qx libqt6core6 '$work/cli-closure' && grep -qx velanor-cli '$work/cli-closure'"
+check "… et aucune bibliothèque du bureau ($(wc -l <"$work/cli-closure") paquets)" \
+    sh -c "! grep -E '$desktop' '$work/cli-closure'"
+# The same search finds them in what the window's package brings.
+apt-get install --simulate -o Dir::State::status="$work/empty-status" "$deb" 2>&1 |
+    sed -n 's/^Inst \([^ ]*\) .*/\1/p' >"$work/window-closure"
+check "… alors qu'elle en trouve dans ce qu'amène velanor" grep -qE "$desktop" "$work/window-closure"
+check "velanor garde ses dépendances : Qt Widgets, la police" \
+    sh -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 &&
+           dpkg-deb -f '$deb' Depends | grep -q fonts-liberation2"
+
+echo "== velanor-cli seul"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$cli_deb" >/dev/null
+dpkg -L velanor-cli >"$work/cli-files"
+check "velanor n'est pas installé avec lui" \
+    sh -c "! dpkg-query -W -f='\${db:Status-Abbrev}' velanor 2>/dev/null | grep -q '^ii'"
+for path in /usr/bin/velanor-cli /usr/share/man/man1/velanor-cli.1.gz \
+    /usr/share/bash-completion/completions/velanor-cli \
+    /usr/share/doc/velanor-cli/copyright /usr/share/doc/velanor-cli/changelog.gz; do
+    check "installé : $path" test -s "$path"
+done
+check "velanor-cli ne charge aucune bibliothèque du bureau" \
+    "$root/tests/cli-libraries.sh" /usr/bin/velanor-cli
+check "velanor-cli --version" sh -c "[ \"\$(velanor-cli --version)\" = 'velanor-cli $(dpkg-deb -f "$cli_deb" Version)' ]"
+check "velanor-cli ports" velanor-cli ports
+check "sans configuration ni --port : code 2, qui dit quoi faire" \
+    sh -c "velanor-cli echo 2>'$work/err'; [ \$? -eq 2 ] && grep -q -- '--port NOM' '$work/err'"
+check "man velanor-cli" sh -c "[ \"\$(man -w velanor-cli)\" = /usr/share/man/man1/velanor-cli.1.gz ]"
+check "apt-get purge velanor-cli" \
+    env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor-cli
+left=""
+while IFS= read -r path; do
+    [ -d "$path" ] && [ ! -L "$path" ] && continue
+    if [ -e "$path" ] || [ -L "$path" ]; then left+=" $path"; fi
+done <"$work/cli-files"
+if [ -z "$left" ]; then pass "rien ne reste de velanor-cli"; else fail "restent :$left"; fi
+
+echo "== Installation des deux paquets"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" "$cli_deb" >/dev/null
+dpkg -L velanor velanor-cli >"$work/files"
 
 for path in /usr/bin/velanor /usr/bin/velanor-cli /usr/bin/velanor-board \
     /usr/share/velanor/VELANOR.HLP /usr/share/bash-completion/completions/velanor-cli \
@@ -108,6 +168,8 @@ rm -f /var/lib/velanor/essai /var/lib/velanor/.essai2
 echo "== Programmes installés"
 check "velanor-board --help" sh -c "velanor-board --help | grep -q -- '--link='"
 check "velanor-cli --help" sh -c "velanor-cli --help | grep -q -- '--intervalle'"
+check "velanor --version, sans affichage" \
+    sh -c "[ \"\$(env -u DISPLAY QT_QPA_PLATFORM=xcb velanor --version)\" = 'velanor $(dpkg-deb -f "$deb" Version)' ]"
 check "la complétion bash de velanor-cli se charge et propose ses commandes" \
     bash -c "source /usr/share/bash-completion/completions/velanor-cli &&
              COMP_WORDS=(velanor-cli pre) COMP_CWORD=1 && _velanor_cli &&
@@ -135,7 +197,7 @@ setpriv --reuid=nobody --regid=nogroup --groups=dialout sh -c \
      ln -s '"$work/cible"' /var/lib/velanor/.velanor.ini.12345678 &&
      cd /var/lib/velanor && seq 1 60000 | awk "{ printf \".velanor.ini.%08x\n\", \$1 }" | xargs touch'
 check "apt-get purge malgré ce qu'un membre de dialout a laissé" \
-    env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor
+    env DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velanor velanor-cli
 check "la purge ne suit pas les liens" sh -c "[ \"\$(cat '$work/cible')\" = garde ]"
 check "la purge enlève /var/lib/velanor et tout ce qu'il contenait" \
     sh -c '[ ! -e /var/lib/velanor ] && [ ! -L /var/lib/velanor ]'

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velanor for /usr with Debian's hardening flags, makes the
-# Debian package with CPack and prints its path.
+# Debian packages with CPack and prints their paths, one a line: velanor's, then velanor-cli's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -15,6 +15,6 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DVELANOR_HELP_DIR= -DVELANOR_CONFIG_FILE= -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velanor velanor-cli velanor-board velanor_packaging
+rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls -t "$build"/velanor_*.deb | head -n 1)
-echo "$deb"
+ls "$build"/velanor_*.deb "$build"/velanor-cli_*.deb

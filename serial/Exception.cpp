@@ -37,6 +37,14 @@ EComPort::EComPort(ComError kind, int errorNumber)
                     .arg(errorNumber)),
       kind_(kind), errorNumber_(errorNumber) {}
 
+EComPort::EComPort(const EComPort &error, const QString &port)
+    : Exception(QStringLiteral("%1 : %2").arg(port, error.Message())), kind_(error.kind_),
+      errorNumber_(error.errorNumber_), port_(port) {}
+
+EComPort EComPort::WithPort(const QString &port) const {
+    return port_.isEmpty() ? EComPort(*this, port) : *this;
+}
+
 void RaiseComError(ComError kind, int errorNumber) {
     throw EComPort(kind, errorNumber);
 }

@@ -33,10 +33,17 @@ public:
     EComPort(ComError kind, int errorNumber);
     ComError Kind() const { return kind_; }
     int ErrorNumber() const { return errorNumber_; }
+    // The same error with its port's name before the text, for a program that reports it away
+    // from the port's own controls: "/dev/ttyUSB0 : Unable to open com port (win error code: 2)".
+    // An error that names its port already is returned as it is.
+    EComPort WithPort(const QString &port) const;
 
 private:
+    EComPort(const EComPort &error, const QString &port);
+
     ComError kind_;
     int errorNumber_;
+    QString port_; // empty: the text names no port
 };
 
 // Raises the serial layer's error for `kind` with the system's error number `errorNumber`.

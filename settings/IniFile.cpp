@@ -400,9 +400,11 @@ void Replace(Place &place, const QByteArray &bytes, const QString &path) {
 
 } // namespace
 
-IniDocument TIniFile::Read() const {
+std::optional<IniDocument> TIniFile::ReadExisting() const {
     const Place place = Locate(path_);
-    return place.exists ? IniDocument::Parse(Contents(place, path_)) : IniDocument();
+    if (!place.exists)
+        return std::nullopt;
+    return IniDocument::Parse(Contents(place, path_));
 }
 
 void TIniFile::Update(const std::function<void(IniDocument &)> &edit) {

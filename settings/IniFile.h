@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 // An INI file on disk, which may sit in a folder that other accounts can write. A write sets all
@@ -31,7 +32,9 @@ public:
     explicit TIniFile(QString path) : path_(std::move(path)) {}
 
     // A missing file reads as an empty one; a file that exists but cannot be read raises.
-    IniDocument Read() const;
+    IniDocument Read() const { return ReadExisting().value_or(IniDocument()); }
+    // The same, but nothing when no file stands at the path.
+    std::optional<IniDocument> ReadExisting() const;
     // Sets each key of `entries` in `section`, in order. In a folder that its group may write
     // the folder's rights alone decide who may replace the file, and every save leaves the same
     // file: the saver's, the folder's group, 0664 less what the saver's umask takes from others,

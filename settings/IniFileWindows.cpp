@@ -119,10 +119,10 @@ void Replace(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-IniDocument TIniFile::Read() const {
+std::optional<IniDocument> TIniFile::ReadExisting() const {
     QFile file(path_);
     if (!file.exists())
-        return {};
+        return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Cannot open"), path_, GetLastError());
     if (file.size() > MaxBytes)

@@ -4,6 +4,8 @@
 
 #include "BoardCommandLine.h"
 #include "BoardSimulator.h"
+#include "PortList.h"
+#include "SystemPorts.h"
 #include "TrafficPrinter.h"
 
 #include <QDateTime>
@@ -11,9 +13,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+// The line's speed is any rate, set and read as termios2, whose kernel header clashes with
+// <termios.h>.
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +36,22 @@ struct Run {
     QString err;
 };
 
-// The program with a private, empty configuration, so that only --port names the port.
+// The program with a private configuration, empty unless the test wrote it, so that only
+// --port names the port.
 QStringList Arguments(const QTemporaryDir &dir, const BoardSimulator &board,
                       const QStringList &arguments) {
-    return QStringList{"--config", dir.filePath("velanor.ini"), "--port",
+    QFile config(dir.filePath("velanor.ini"));
+    if (!config.exists())
+        config.open(QIODevice::WriteOnly);
+    return QStringList{"--config", config.fileName(), "--port",
                        QString::fromStdString(board.slavePath())} +
            arguments;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void Start(QProcess &process, const QStringList &arguments) {
@@ -171,6 +189,13 @@ private slots:
     void csvAndJournalInOneFileAreRefused_data();
     void csvAndJournalInOneFileAreRefused();
     void journalFailureWaitsForTheExchangeToEnd();
+    void noPortIsAssumed_data();
+    void noPortIsAssumed();
+    void lineSettings_data();
+    void lineSettings();
+    void versions();
+    void portsAsTheSetupDialogListsThem();
+    void portsWithTheirStableNames();
 };
 
 void TestCli::commands_data() {
@@ -245,8 +270,29 @@ void TestCli::exitStatus_data() {
     QTest::newRow("interval below the lockout")
         << QStringList{"pression", "--repeter", "2", "--intervalle", "999ms"} << "" << 2
         << "--intervalle ne peut pas être inférieur à 1 s";
-    QTest::newRow("missing port") << QStringList{"--port", "/dev/velanor-absent", "echo"} << "" << 3
-                                  << "Unable to open com port (win error code: 2)";
+    QTest::newRow("missing port")
+        << QStringList{"--port", "/dev/velanor-absent", "echo"} << "" << 3
+        << "velanor-cli : /dev/velanor-absent : Unable to open com port (win error code: 2)\n";
+    // The line's settings, checked before anything is opened.
+    QTest::newRow("speed") << QStringList{"--vitesse", "10", "echo"} << "" << 2
+                           << "--vitesse attend une vitesse en bauds de 50 à 4000000, pas « 10 »";
+    QTest::newRow("data bits") << QStringList{"--bits=9", "echo"} << "" << 2
+                               << "--bits attend 5, 6, 7 ou 8, pas « 9 »";
+    QTest::newRow("parity") << QStringList{"--parite", "bizarre", "echo"} << "" << 2
+                            << "--parite attend aucune, impaire, paire, marque ou espace, pas "
+                               "« bizarre »";
+    QTest::newRow("stop bits") << QStringList{"--arret", "3", "echo"} << "" << 2
+                               << "--arret attend 1, 1,5 ou 2, pas « 3 »";
+    QTest::newRow("flow control") << QStringList{"--controle", "rts", "echo"} << "" << 2
+                                  << "--controle attend aucun, materiel ou logiciel, pas « rts »";
+    QTest::newRow("1.5 stop bits with 8 data bits")
+        << QStringList{"--arret", "1,5", "echo"} << "" << 2
+        << "8 bit(s) de données et 1,5 bit(s) d'arrêt";
+    QTest::newRow("2 stop bits with 5 data bits")
+        << QStringList{"--bits", "5", "--arret", "2", "echo"} << "" << 2
+        << "5 bit(s) de données et 2 bit(s) d'arrêt";
+    QTest::newRow("ports takes no argument")
+        << QStringList{"ports", "x"} << "" << 2 << "ports ne prend pas d'argument";
 }
 
 void TestCli::exitStatus() {
@@ -324,8 +370,13 @@ void TestCli::interruptedSeriesLeaveWholeRows() {
     QVERIFY(csv.rows.size() >= 3);
     for (const QStringList &row : csv.rows.mid(1, 2))
         QCOMPARE(row[5], Success);
-    if (stop == "hang-up")
+    if (stop == "hang-up") {
         QVERIFY(csv.rows.last()[5].contains(why));
+        const QString named = QString::fromStdString(board.slavePath()) + " : ";
+        QVERIFY(csv.rows.last()[5].startsWith(named + "WriteFile") ||
+                csv.rows.last()[5].startsWith(named + "ReadFile"));
+        QVERIFY2(run.err.contains("série arrêtée : " + named), qPrintable(run.err));
+    }
 }
 
 // The journal of one exchange, burst for burst, as the simulated board logged it.
@@ -529,6 +580,167 @@ void TestCli::journalFailureWaitsForTheExchangeToEnd() {
     // The board was left waiting for nothing: the next command is understood.
     QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
     QCOMPARE(QString::fromStdString(board.received()), QString("05FFFFFF09"));
+// A missing --config, or no port anywhere, opens nothing: the board hears nothing.
+void TestCli::noPortIsAssumed_data() {
+    QTest::addColumn<QByteArray>("file"); // the configuration; "BOARD" is the board's path
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("--config names no file")
+        << QByteArray() << QStringList{"--config", "absent.ini", "--port", "BOARD", "echo"} << 2
+        << "velanor-cli : le fichier de configuration « absent.ini » n'existe pas";
+    QTest::newRow("no port key") << QByteArray("[ComPort1]\r\nBaudRate=19200\r\n")
+                                 << QStringList{"--config", "velanor.ini", "echo"} << 2
+                                 << "aucun port dans « velanor.ini » (clé Port de la section "
+                                    "[ComPort1]) ; donnez-le avec --port NOM";
+    QTest::newRow("empty port") << QByteArray("[ComPort1]\r\nPort=\r\n")
+                                << QStringList{"--config", "velanor.ini", "echo"} << 2
+                                << "aucun port dans";
+    QTest::newRow("empty file") << QByteArray("") << QStringList{"--config", "velanor.ini", "echo"}
+                                << 2 << "aucun port dans";
+    QTest::newRow("the file's port") << QByteArray("[ComPort1]\r\nPort=BOARD\r\n")
+                                     << QStringList{"--config", "velanor.ini", "echo"} << 0 << "";
+}
+
+void TestCli::noPortIsAssumed() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QByteArray path = QByteArray::fromStdString(board.slavePath());
+    if (!file.isNull())
+        WriteFile(dir.filePath("velanor.ini"), QByteArray(file).replace("BOARD", path));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    Start(process, arguments.replaceInStrings("BOARD", QString::fromUtf8(path)));
+    const Run run = Finish(process);
+    QCOMPARE(run.status, status);
+    if (status == 0) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(QString::fromStdString(board.received()), QString("09"));
+    } else {
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+        QCOMPARE(QString::fromStdString(board.received()), QString());
+    }
+}
+
+// The line's settings: the file's, the command line's over them. The journal names what was
+// asked; the pseudo-terminal keeps what the line set, but for the data bits and the parity bit,
+// which it forces to 8 and none.
+void TestCli::lineSettings_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<bool>("twoStopBits");
+    QTest::addColumn<bool>("rtsCts");
+    QTest::addColumn<bool>("xonXoff");
+    QTest::newRow("the file's")
+        << QStringList{}
+        << "BaudRate=4800, StopBits=2, DataBits=7, Parity=Odd, FlowControl=Hardware" << 4800 << true
+        << true << false;
+    QTest::newRow("the command line's over them")
+        << QStringList{"--vitesse", "9600",    "--bits", "8",          "--parite",
+                       "paire",     "--arret", "1",      "--controle", "logiciel"}
+        << "BaudRate=9600, StopBits=1, DataBits=8, Parity=Even, FlowControl=Software" << 9600
+        << false << false << true;
+    QTest::newRow("after =, and the Setup dialog's names")
+        << QStringList{"--vitesse=115200", "--parite=Mark", "--controle=aucun"}
+        << "BaudRate=115200, StopBits=2, DataBits=7, Parity=Mark, FlowControl=None" << 115200
+        << true << false << false;
+    QTest::newRow("a rate of no list")
+        << QStringList{"--vitesse", "250000", "--arret", "1", "--controle", "aucun"}
+        << "BaudRate=Custom, CustomBaudRate=250000, StopBits=1" << 250000 << false << false
+        << false;
+}
+
+void TestCli::lineSettings() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, named);
+    QFETCH(int, speed);
+    QFETCH(bool, twoStopBits);
+    QFETCH(bool, rtsCts);
+    QFETCH(bool, xonXoff);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("velanor.ini"), "[ComPort1]\r\nPort=COM7\r\nBaudRate=4800\r\n"
+                                           "DataBits=7\r\nParity=Odd\r\nStopBits=2\r\n"
+                                           "FlowControl=Hardware\r\n");
+    BoardSimulator board;
+    board.start();
+    const QString journal = dir.filePath("journal.txt");
+    const Run run = Cli(Arguments(dir, board, options + QStringList{"--journal", journal, "echo"}));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString port = QString::fromStdString(board.slavePath());
+    QVERIFY2(QString::fromUtf8(ReadFile(journal)).contains("# port " + port + ", " + named),
+             ReadFile(journal).constData());
+    const int fd = open(board.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    termios2 line{};
+    QCOMPARE(ioctl(fd, TCGETS2, &line), 0);
+    close(fd);
+    QCOMPARE(int(line.c_ospeed), speed);
+    QCOMPARE(bool(line.c_cflag & CSTOPB), twoStopBits);
+    QCOMPARE(bool(line.c_cflag & CRTSCTS), rtsCts);
+    QCOMPARE(bool(line.c_iflag & IXON), xonXoff);
+}
+
+// --version of both programs, before anything else: the window's without a display.
+void TestCli::versions() {
+    const Run cli = Cli({"--version"});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(cli.out, QString("velanor-cli " VELANOR_VERSION "\n"));
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    window.setProcessEnvironment(environment);
+    window.start(VELANOR_WINDOW, {"--version"});
+    const Run run = Finish(window);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString("velanor " VELANOR_VERSION "\n"));
+}
+
+void TestCli::portsAsTheSetupDialogListsThem() {
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path()); // needs no configuration
+    Start(process, {"ports"});
+    const Run run = Finish(process);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QStringList names;
+    for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts))
+        names << line.section('\t', 0, 0);
+    const QStringList listed = SystemPortNames();
+    QCOMPARE(names.mid(0, listed.size()), listed);
+}
+
+// The stable names, each after the device it leads to; a device that the system's list lacks
+// gets a line of its own, and a link that leads nowhere is left out.
+void TestCli::portsWithTheirStableNames() {
+    QTemporaryDir folder;
+    BoardSimulator board;
+    board.start();
+    const QString pty = QFileInfo(QString::fromStdString(board.slavePath())).canonicalFilePath();
+    const QString a = folder.filePath("usb-Velanor_A-if00-port0");
+    const QString b = folder.filePath("usb-Velanor_B-if00-port0");
+    QVERIFY(QFile::link(pty, a));
+    QVERIFY(QFile::link(pty, b));
+    QVERIFY(QFile::link("/dev/velanor-absent", folder.filePath("usb-gone")));
+    const QStringList listed = SystemPortNames();
+    QStringList expected = listed;
+    if (!listed.isEmpty()) {
+        const QString first = folder.filePath("usb-first");
+        QVERIFY(QFile::link("/dev/" + listed.first(), first));
+        expected.first() += '\t' + first;
+    }
+    expected << pty + '\t' + a + '\t' + b;
+    QCOMPARE(PortList(folder.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# scripts/check-layers.sh passes on the tree, and catches each include across the layers planted
+# in a copy of it, naming the file, the line and the header.
+# Usage: layers.sh SOURCE-TREE
+set -uo pipefail
+root=$1
+check=$root/scripts/check-layers.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+"$check" "$root" >"$work/out" 2>&1 || { echo "FAIL : the tree itself:"; cat "$work/out"; failed=1; }
+
+# plant FILE HEADER: a copy of the tree where FILE includes HEADER must fail.
+plant() {
+    rm -rf "$work/tree" && mkdir "$work/tree"
+    cp -r "$root"/{serial,settings,exchange,app,modules,cli,tools} "$work/tree"
+    printf '#include "%s"\n' "$2" >>"$work/tree/$1"
+    local lines
+    lines=$(wc -l <"$work/tree/$1")
+    if "$check" "$work/tree" >"$work/out" 2>&1; then
+        echo "FAIL : $1 including $2 passed"
+        failed=1
+    elif ! grep -q "^$1:$lines: includes .*/$2," "$work/out"; then
+        echo "FAIL : $1 including $2, not named:" && cat "$work/out"
+        failed=1
+    else
+        echo "ok   : $(head -n 1 "$work/out")"
+    fi
+}
+plant serial/ComSettings.cpp IniFile.h     # the line below the settings file
+plant serial/TComPort.h Unit1.h            # the line below the window
+plant settings/IniFile.cpp Transaction.h   # the settings file beside the exchanges
+plant exchange/Journal.h ConfigurationFile.h
+plant exchange/Transaction.cpp SetupDialog.h
+plant cli/main.cpp Unit1.h                 # the command line apart from the window
+plant cli/Session.h TComLed.h
+plant app/Unit1.cpp Session.h              # the window apart from the command line
+plant modules/Pressure.cpp CliOptions.h
+plant tools/BoardSimulator.cpp TComPort.h  # the simulator apart from everything
+[ "$failed" -eq 0 ]
