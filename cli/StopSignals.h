@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// SIGINT, SIGTERM and SIGHUP end a series between two exchanges: the exchange under way
+// SIGINT, SIGTERM and SIGHUP (unless ignored at start) end a series between two exchanges: the exchange under way
 // finishes and its row is written whole. Wait() lets the lockout timer tick meanwhile.
 class StopSignals {
 public:
