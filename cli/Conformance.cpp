@@ -75,13 +75,10 @@ int Conformance::Run() {
     bool conforms = true;
     for (qsizetype i = 0; i < trials.size() && !Stopped(); ++i) {
         Row row = Try(trials.at(i));
-        const bool lost = !row.faults.isEmpty() && !Stopped() && !Resync();
-        if (lost)
-            row.faults << QStringLiteral("ne répond plus à l'écho : essai arrêté");
+        if (!row.faults.isEmpty() && !Stopped() && !Resync())
+            row.faults << QStringLiteral("pas revenue en phase (écho de contrôle)");
         Print(row);
         conforms = conforms && row.faults.isEmpty();
-        if (lost)
-            break;
         // The store is written only where asked, with the byte that is there already.
         if (trials.at(i).id == ExchangeId::StorageRead && row.faults.isEmpty() &&
             options_.storeAddress) {
@@ -102,15 +99,14 @@ int Conformance::Run() {
     return conforms ? 0 : 1;
 }
 
-// Waits out the line, then checks that the board answers an echo test and nothing more.
+// Waits out the line, then checks that the board answers an echo test in step: two characters
+// in time, whatever they are, so that a board that always answers wrong is not waited for.
 bool Conformance::Resync() {
     for (int attempt = 0; attempt < ResyncTries && !Stopped(); ++attempt) {
         WaitOut();
-        const TransactionOutcome outcome = session_.Run(ExchangeId::EchoTest, {});
-        QList<qint64> times;
-        if (!line_.Leftovers(WatchMs, times).isEmpty())
-            continue;
-        if (outcome.status == TransactionOutcome::Status::Done)
+        line_.Clear();
+        session_.Run(ExchangeId::EchoTest, {}, &line_);
+        if (line_.Reads().value(0).charMs.size() == 2)
             return true;
     }
     return false;

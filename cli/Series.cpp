@@ -42,7 +42,7 @@ struct Row {
     QStringList values;
     QString sent;
     QString received;
-    qsizetype discarded = 0;
+    qsizetype discarded = -1; // none: no exchange
 };
 
 class Series {
@@ -124,12 +124,12 @@ int Series::Run() {
                               QDeadlineTimer(SlotMs(slot) + LatenessMs - clock_.elapsed()));
         if (session_.Signals().Received())
             break;
-        if (options_.durationMs > 0 && clock_.elapsed() >= options_.durationMs)
-            break;
         if (!free) {
             Skip(slot);
             continue;
         }
+        if (options_.durationMs > 0 && clock_.elapsed() >= options_.durationMs)
+            break;
         try {
             Exchange(slot);
         } catch (const EComPort &error) {
@@ -212,7 +212,8 @@ void Series::Record(const Row &row) {
                               ExchangeText::Name(row.result)};
         QStringList values = row.values;
         values.resize(ExchangeText::Columns(options_.exchange).size());
-        fields << values << row.sent << row.received << QString::number(row.discarded);
+        fields << values << row.sent << row.received
+               << (row.discarded < 0 ? QString() : QString::number(row.discarded));
         csv_->Row(dialect_.Line(fields));
     }
     Draw(row);
