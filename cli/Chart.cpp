@@ -93,6 +93,10 @@ QByteArray ReadCsv(const QString &path) {
 Chart::Chart(const QString &title, const QStringList &readings)
     : title_(title), readings_(readings) {}
 
+QString Chart::Title(const QString &command, const QString &start) {
+    return QStringLiteral("Série « %1 » du %2").arg(command, start);
+}
+
 void Chart::Add(double seconds, const QList<std::optional<double>> &values, Mark mark) {
     rows_ << Row{seconds, values, mark};
 }
@@ -276,9 +280,7 @@ Chart Chart::FromCsv(const CsvDialect::Table &table, const QString &path) {
             names << header.at(c);
         }
     const QStringList first = table.rows.value(1);
-    Chart chart(QStringLiteral("Série « %1 » du %2")
-                    .arg(first.value(command), first.value(clock).left(19).replace('T', ' ')),
-                names);
+    Chart chart(Title(first.value(command), first.value(clock).left(19).replace('T', ' ')), names);
     for (const QStringList &row : table.rows.mid(1)) {
         const auto seconds = CsvDialect::Number(row.value(time));
         if (row.size() != header.size() || !seconds)

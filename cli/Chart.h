@@ -17,6 +17,8 @@ public:
     enum class Mark { None, Failed, Skipped };
 
     Chart(const QString &title, const QStringList &readings);
+    // The title of the series of `command` whose first row came at `start`.
+    static QString Title(const QString &command, const QString &start);
     // A row: its elapsed time, a value per reading (none where the row has none).
     void Add(double seconds, const QList<std::optional<double>> &values, Mark mark);
     QByteArray Svg() const;

@@ -87,17 +87,6 @@ Series::Series(Session &session, const CliOptions &options)
                                          options.append    ? CsvFile::Existing::Append
                                          : options.replace ? CsvFile::Existing::Replace
                                                            : CsvFile::Existing::Refuse);
-    if (!options.chart.isEmpty()) {
-        QStringList numeric;
-        for (const ExchangeText::Column &column : ExchangeText::Columns(options.exchange))
-            if (column.number)
-                numeric << column.name;
-        chart_ = std::make_unique<Chart>(
-            QStringLiteral("Série « %1 » du %2")
-                .arg(options.command,
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-            numeric);
-    }
 }
 
 QStringList Series::Header() const {
@@ -219,9 +208,19 @@ void Series::Record(const Row &row) {
     Draw(row);
 }
 
+// The chart is titled with the time of the first row, as a chart drawn from the CSV file is.
 void Series::Draw(const Row &row) {
-    if (!chart_)
+    if (options_.chart.isEmpty())
         return;
+    if (!chart_) {
+        QStringList numeric;
+        for (const ExchangeText::Column &column : ExchangeText::Columns(options_.exchange))
+            if (column.number)
+                numeric << column.name;
+        chart_ = std::make_unique<Chart>(
+            Chart::Title(options_.command, row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+            numeric);
+    }
     QList<std::optional<double>> values;
     const QList<ExchangeText::Column> columns = ExchangeText::Columns(options_.exchange);
     for (qsizetype i = 0; i < columns.size(); ++i)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks a pressure series written by velanor-cli against the board's own traffic log: every
 row whose status is "ok" holds the readings the board sent in answer to that row's exchange;
 the slots follow each other; no exchange starts before its slot. Prints the number of rows, of

@@ -46,4 +46,4 @@ sleep 0.3
 kill -INT $board_pid
 wait $board_pid || true
 echo "velanor-cli : code de sortie $status"
-python3 "$here/check_series.py" "$out/series.csv" "$out/board.log" "$interval"
+/usr/bin/python3 "$here/check_series.py" "$out/series.csv" "$out/board.log" "$interval"
