@@ -62,8 +62,8 @@ QString ErrorText(int error) {
 // A series' CSV file, which anyone may have put there: a regular file, read through the
 // descriptor it was opened with, within a bounded size.
 QByteArray ReadCsv(const QString &path) {
-    const int fd = open(QFile::encodeName(path).constData(),
-                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         Fail(path, ErrorText(errno));
     struct stat status {};
@@ -290,9 +290,9 @@ Chart Chart::FromCsv(const CsvDialect::Table &table, const QString &path) {
             values << CsvDialect::Number(row.at(c));
         const QString &state = row.at(status);
         chart.Add(*seconds, values,
-                  state == ExchangeText::Name(ExchangeText::Result::Ok) ? Mark::None
+                  state == ExchangeText::Name(ExchangeText::Result::Ok)        ? Mark::None
                   : state == ExchangeText::Name(ExchangeText::Result::Skipped) ? Mark::Skipped
-                                                                         : Mark::Failed);
+                                                                               : Mark::Failed);
     }
     return chart;
 }

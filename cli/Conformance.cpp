@@ -175,7 +175,8 @@ void Conformance::CheckEcho(const Exchange &exchange, const TransactionOutcome &
     else if (echo.toUpper() == exchange.code)
         row.faults << QStringLiteral("écho en minuscules");
     else
-        row.faults << QStringLiteral("mauvais écho « %1 »").arg(QString::fromLatin1(Printable(echo)));
+        row.faults
+            << QStringLiteral("mauvais écho « %1 »").arg(QString::fromLatin1(Printable(echo)));
 }
 
 void Conformance::CheckReplies(const TransactionOutcome &outcome, int expected, Row &row) const {
@@ -269,14 +270,14 @@ void Conformance::Print(const Row &row) const {
             return QStringLiteral("expiré");
         return value < 0 ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(value);
     };
-    QString line = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                       .arg(row.name, -Columns::Name)
-                       .arg(row.sent, -Columns::Sent)
-                       .arg(ms(row.echoMs, row.echoTimedOut), Columns::Echo)
-                       .arg(ms(row.gapMs, false), Columns::Gap)
-                       .arg(row.readTimedOut ? QStringLiteral("expiré") : ms(row.readMs, false),
-                            Columns::Read)
-                       .arg(row.received, -Columns::Received);
+    QString line =
+        QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(row.name, -Columns::Name)
+            .arg(row.sent, -Columns::Sent)
+            .arg(ms(row.echoMs, row.echoTimedOut), Columns::Echo)
+            .arg(ms(row.gapMs, false), Columns::Gap)
+            .arg(row.readTimedOut ? QStringLiteral("expiré") : ms(row.readMs, false), Columns::Read)
+            .arg(row.received, -Columns::Received);
     // What is wider than its column pushes the result to a line of its own, in its column.
     if (line.size() >= Columns::Result)
         line += QLatin1Char('\n') + QString(Columns::Result, QLatin1Char(' '));

@@ -22,8 +22,8 @@ public:
     // What the file starts with: the byte-order mark, or nothing.
     QByteArray Start() const;
     QByteArray Line(const QStringList &fields) const;
-    QString Seconds(qint64 ms) const;           // "12.034" or "12,034"
-    QString Time(const QDateTime &local) const; // the local date and time
+    QString Seconds(qint64 ms) const;            // "12.034" or "12,034"
+    QString Time(const QDateTime &local) const;  // the local date and time
     static QString Zone(const QDateTime &local); // "UTC+01:00", never read as a number
 
     // A file of either form: its rows of fields, the header first, with the kind it was in.

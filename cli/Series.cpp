@@ -90,8 +90,8 @@ Series::Series(Session &session, const CliOptions &options)
 }
 
 QStringList Series::Header() const {
-    QStringList header = {QStringLiteral("créneau"), QStringLiteral("temps (s)"),
-                          QStringLiteral("heure"),   QStringLiteral("fuseau"),
+    QStringList header = {QStringLiteral("créneau"),  QStringLiteral("temps (s)"),
+                          QStringLiteral("heure"),    QStringLiteral("fuseau"),
                           QStringLiteral("commande"), QStringLiteral("statut")};
     for (const ExchangeText::Column &column : ExchangeText::Columns(options_.exchange))
         header << column.name;
@@ -108,9 +108,9 @@ int Series::Run() {
         WaitUntil(SlotMs(slot));
         if (session_.Signals().Received())
             break;
-        const bool free = clock_.elapsed() <= SlotMs(slot) + LatenessMs &&
-                          session_.WaitForBoard(
-                              QDeadlineTimer(SlotMs(slot) + LatenessMs - clock_.elapsed()));
+        const bool free =
+            clock_.elapsed() <= SlotMs(slot) + LatenessMs &&
+            session_.WaitForBoard(QDeadlineTimer(SlotMs(slot) + LatenessMs - clock_.elapsed()));
         if (session_.Signals().Received())
             break;
         if (!free) {
@@ -193,12 +193,9 @@ void Series::Skip(qint64 slot) {
 
 void Series::Record(const Row &row) {
     if (csv_) {
-        QStringList fields = {QString::number(row.slot),
-                              dialect_.Seconds(row.elapsedMs),
-                              dialect_.Time(row.time),
-                              CsvDialect::Zone(row.time),
-                              options_.command,
-                              ExchangeText::Name(row.result)};
+        QStringList fields = {QString::number(row.slot), dialect_.Seconds(row.elapsedMs),
+                              dialect_.Time(row.time),   CsvDialect::Zone(row.time),
+                              options_.command,          ExchangeText::Name(row.result)};
         QStringList values = row.values;
         values.resize(ExchangeText::Columns(options_.exchange).size());
         fields << values << row.sent << row.received
@@ -218,7 +215,8 @@ void Series::Draw(const Row &row) {
             if (column.number)
                 numeric << column.name;
         chart_ = std::make_unique<Chart>(
-            Chart::Title(options_.command, row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+            Chart::Title(options_.command,
+                         row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
             numeric);
     }
     QList<std::optional<double>> values;

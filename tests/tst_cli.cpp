@@ -140,8 +140,8 @@ QString Field(const Csv &csv, qsizetype row, const QString &name) {
 // terminal.
 bool Printable(const QString &text) {
     return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return (c < QChar(' ') && c != QChar('\n')) || (c.unicode() >= 0x7F && c.unicode() < 0xA0) ||
-               c == QChar::ReplacementCharacter;
+        return (c < QChar(' ') && c != QChar('\n')) ||
+               (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == QChar::ReplacementCharacter;
     });
 }
 
@@ -463,10 +463,13 @@ void TestCli::shortOrUnreadableRepliesFail_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("error");
     QTest::newRow("short") << QStringList{"pression"} << "short=2"
-                           << "réponse courte" << "Réponse courte : 2 caractère(s) sur 4, « 1A »";
-    QTest::newRow("none") << QStringList{"reception"} << "silent" << "pas de réponse"
+                           << "réponse courte"
+                           << "Réponse courte : 2 caractère(s) sur 4, « 1A »";
+    QTest::newRow("none") << QStringList{"reception"} << "silent"
+                          << "pas de réponse"
                           << "Pas de réponse";
-    QTest::newRow("garbled") << QStringList{"reception"} << "garbage=2" << "réponse illisible"
+    QTest::newRow("garbled") << QStringList{"reception"} << "garbage=2"
+                             << "réponse illisible"
                              << "Réponse illisible : « ";
 }
 
@@ -548,8 +551,8 @@ void TestCli::existingCsvIsKeptUnlessAsked() {
     BoardSimulator board;
     board.start();
     const QString csvPath = dir.filePath("pression.csv");
-    const QStringList series = {"pression", "--repeter", "2", "--intervalle", "1s",
-                                "--csv", csvPath};
+    const QStringList series = {"pression", "--repeter", "2",    "--intervalle",
+                                "1s",       "--csv",     csvPath};
     QCOMPARE(Cli(Arguments(dir, board, series)).status, 0);
     const QByteArray first = ReadFile(csvPath);
     const Run refused = Cli(Arguments(dir, board, series));
@@ -557,7 +560,8 @@ void TestCli::existingCsvIsKeptUnlessAsked() {
     QVERIFY2(refused.err.contains(csvPath) && refused.err.contains("--ajouter"),
              qPrintable(refused.err));
     QCOMPARE(ReadFile(csvPath), first);
-    const Run otherForm = Cli(Arguments(dir, board, series + QStringList{"--ajouter", "--tableur"}));
+    const Run otherForm =
+        Cli(Arguments(dir, board, series + QStringList{"--ajouter", "--tableur"}));
     QCOMPARE(otherForm.status, 4);
     QVERIFY2(otherForm.err.contains("en-tête"), qPrintable(otherForm.err));
     QCOMPARE(ReadFile(csvPath), first);
@@ -580,8 +584,9 @@ void TestCli::hangUpIgnoredAtStartStaysIgnored() {
     board.start();
     const QString csvPath = dir.filePath("pression.csv");
     QProcess process;
-    process.start("nohup", QStringList{VELANOR_CLI} +
-                               Arguments(dir, board, {"pression", "--duree", "1h", "--csv", csvPath}));
+    process.start("nohup",
+                  QStringList{VELANOR_CLI} +
+                      Arguments(dir, board, {"pression", "--duree", "1h", "--csv", csvPath}));
     QVERIFY(process.waitForStarted());
     QVERIFY(board.waitReceived(2, 10000));
     kill(static_cast<pid_t>(process.processId()), SIGHUP);
@@ -651,7 +656,8 @@ void TestCli::conformanceShowsTimeOutsInAlignedColumns() {
     const QString silentRows = Finish(first, 120000).out;
     const QString garbledRows = Finish(second, 120000).out;
     const QString echoRow = silentRows.section('\n', 1, 1);
-    QVERIFY2(echoRow.startsWith("echo ") && echoRow.contains("expiré") && !echoRow.contains(" 0 ms"),
+    QVERIFY2(echoRow.startsWith("echo ") && echoRow.contains("expiré") &&
+                 !echoRow.contains(" 0 ms"),
              qPrintable(silentRows));
     QVERIFY2(Printable(garbledRows) && garbledRows.contains("\\x1B[2J"), qPrintable(garbledRows));
     for (const QString &table : {silentRows, garbledRows}) {
