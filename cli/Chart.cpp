@@ -167,7 +167,8 @@ QString Chart::Axes(double span) const {
     return svg;
 }
 
-// One path per reading, broken where a row has no value; past MaxPoints each column of pixels
+// One path per reading, broken where a row has no value, with round joins and caps so that
+// each point is covered however sharp the turn; past MaxPoints each column of pixels
 // keeps its lowest and highest point.
 QString Chart::Lines(double span) const {
     QString svg;
@@ -197,7 +198,11 @@ QString Chart::Lines(double span) const {
                 }
                 continue;
             }
-            path += QStringLiteral(" %1%2 %3").arg(open ? 'L' : 'M').arg(Number(x), Number(y));
+            // A point alone between failures is a line of no length: its round cap draws it.
+            if (open)
+                path += QStringLiteral(" L%1 %2").arg(Number(x), Number(y));
+            else
+                path += QStringLiteral(" M%1 %2 L%1 %2").arg(Number(x), Number(y));
             if (dots)
                 circles += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"2.5\"/>")
                                .arg(Number(x), Number(y));
@@ -205,23 +210,26 @@ QString Chart::Lines(double span) const {
             column = static_cast<int>(x);
             low = high = y;
         }
-        svg += QStringLiteral("<g class=\"lecture\" data-nom=\"%1\" fill=\"%2\" stroke=\"%2\">"
-                              "<path d=\"%3\" fill=\"none\" stroke-width=\"1.5\"/>%4</g>\n")
+        svg += QStringLiteral(
+                   "<g class=\"lecture\" data-nom=\"%1\" fill=\"%2\" stroke=\"%2\">"
+                   "<path d=\"%3\" fill=\"none\" stroke-width=\"2\" stroke-linejoin=\"round\" "
+                   "stroke-linecap=\"round\"/>%4</g>\n")
                    .arg(Escaped(readings_.at(r)), colour, path.trimmed(), circles);
     }
     return svg;
 }
 
-// A failed exchange is a red tick along the top of the area, a skipped slot a grey one below.
+// A failed exchange is a red tick above the area, a skipped slot a grey one just below it, both
+// clear of the lines.
 QString Chart::Marks(double span) const {
     QString failed;
     QString skipped;
     for (const Row &row : rows_) {
         const QString x = Number(X(row.seconds, span));
         if (row.mark == Mark::Failed)
-            failed += QStringLiteral(" M%1 %2 V%3").arg(x).arg(Top + 2).arg(Top + 14);
+            failed += QStringLiteral(" M%1 %2 V%3").arg(x).arg(Top - 20).arg(Top - 12);
         else if (row.mark == Mark::Skipped)
-            skipped += QStringLiteral(" M%1 %2 V%3").arg(x).arg(Top + 16).arg(Top + 28);
+            skipped += QStringLiteral(" M%1 %2 V%3").arg(x).arg(Top - 10).arg(Top - 2);
     }
     return QStringLiteral("<path class=\"échecs\" d=\"%1\" stroke=\"%2\" stroke-width=\"2\"/>\n"
                           "<path class=\"sautés\" d=\"%3\" stroke=\"%4\" stroke-width=\"2\"/>\n")

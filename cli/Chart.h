@@ -10,8 +10,8 @@
 
 // The chart of a series, in SVG written as text: one line per numeric reading against the
 // elapsed time, the byte's value from 0 to 255 upwards, failed exchanges and skipped slots
-// marked along the time axis. The plotting area is the rectangle "zone"; its data-t0, data-t1,
-// data-v0 and data-v1 attributes give the times and values at its edges.
+// marked above the area at their time. The plotting area is the rectangle "zone"; its data-t0,
+// data-t1, data-v0 and data-v1 attributes give the times and values at its edges.
 class Chart {
 public:
     enum class Mark { None, Failed, Skipped };

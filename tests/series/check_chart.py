@@ -25,12 +25,20 @@ def colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
 
 
+def covered(pixel, wanted):
+    """Whether `pixel` is `wanted` drawn over white, at half its strength at least (the edge of
+    an antialiased line)."""
+    deepest = max(range(3), key=lambda c: 255 - wanted[c])
+    strength = (255 - pixel[deepest]) / (255 - wanted[deepest])
+    return strength >= 0.5 and all(
+        abs(pixel[c] - (255 - strength * (255 - wanted[c]))) <= 35 for c in range(3))
+
+
 def near(picture, x, y, wanted, reach):
-    """Whether a pixel within `reach` of (x, y) is close to the colour `wanted`."""
+    """Whether a pixel within `reach` of (x, y) shows the colour `wanted`."""
     for dx in range(-reach, reach + 1):
         for dy in range(-reach, reach + 1):
-            pixel = picture.getpixel((round(x) + dx, round(y) + dy))[:3]
-            if all(abs(a - b) <= 60 for a, b in zip(pixel, wanted)):
+            if covered(picture.getpixel((round(x) + dx, round(y) + dy))[:3], wanted):
                 return True
     return False
 
@@ -58,6 +66,7 @@ def main():
         subprocess.run(['rsvg-convert', '-z', str(zoom), '-o', png, svg_path], check=True)
         picture = Image.open(png).convert('RGB')
         assert picture.size == (960 * zoom, 540 * zoom), picture.size
+        hidden = 0
         for row in rows:
             if row['statut'] != 'ok':
                 continue
@@ -68,7 +77,13 @@ def main():
                 if any(abs(int(row[name]) - int(row[other])) < 4 for other in lines if other != name):
                     continue
                 y = (y0 + height - int(row[name]) / v1 * height) * zoom
-                assert near(picture, x, y, wanted, zoom), (zoom, row['créneau'], name)
+                if near(picture, x, y, wanted, zoom):
+                    continue
+                # In a dense chart a line drawn later may cover the point, never the background.
+                others = [c for n, c in lines.items() if n != name]
+                assert any(near(picture, x, y, c, zoom) for c in others), (zoom, row['créneau'], name)
+                hidden += 1
+        print(f'zoom {zoom} : {hidden} point(s) sous une autre courbe')
     print(f'graphique : {len(rows)} lignes, {failed} échecs, {skipped} créneaux sautés, '
           'points aux valeurs du CSV')
 

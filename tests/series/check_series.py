@@ -20,8 +20,11 @@ def unquoted(text):
 
 
 def board_answers(path):
-    """What the board sent after each command it received, one text per command."""
+    """What the board sent after each two-character command it received, one text per command.
+    A command may be split over two lines of the log (a note printed between its characters):
+    the PC's characters are counted, not its lines."""
     answers = []
+    received = 0
     with open(path, encoding='utf-8', errors='replace') as log:
         for line in log:
             match = LINE.match(line.rstrip('\n'))
@@ -29,9 +32,11 @@ def board_answers(path):
                 continue
             way, text = match.group(2), unquoted(match.group(3))
             if way == 'PC -> carte':
-                answers.append('')
+                received += len(text)
+                while len(answers) < received // 2:
+                    answers.append('')
             elif way == 'carte -> PC' and answers:
-                answers[-1] += text
+                answers[received // 2 - 1] += text
     return answers
 
 
