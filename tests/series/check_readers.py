@@ -72,6 +72,7 @@ def check_calc(fods, rows):
 
 def main():
     work, rfc, spreadsheet = sys.argv[1:4]
+    assert os.path.basename(rfc) != os.path.basename(spreadsheet), 'deux noms de fichier'
     forms = {rfc: False, spreadsheet: True}
     for path, is_spreadsheet in forms.items():
         with open(path, 'rb') as file:

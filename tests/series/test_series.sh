@@ -17,7 +17,10 @@ wait $rfc || status=1
 wait $tableur || status=1
 cat "$work/rfc.out" "$work/tableur.out"
 [ $status -eq 0 ] || exit 1
-/usr/bin/python3 "$here/check_readers.py" "$work" "$work/rfc/series.csv" "$work/tableur/series.csv"
+# LibreOffice names what it writes after the file it read: two names, two sheets.
+cp "$work/rfc/series.csv" "$work/rfc.csv"
+cp "$work/tableur/series.csv" "$work/tableur.csv"
+/usr/bin/python3 "$here/check_readers.py" "$work" "$work/rfc.csv" "$work/tableur.csv"
 for form in rfc tableur; do
     "$cli" graphique "$work/$form/series.csv" "$work/$form/redrawn.svg"
     cmp "$work/$form/series.svg" "$work/$form/redrawn.svg"
