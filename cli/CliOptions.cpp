@@ -114,6 +114,7 @@ private:
                                const QList<Choice<Enum>> &choices);
     QString Value(const QString &name);
     void Command(const QStringList &words);
+    void CheckFiles();
     void Fail(const QString &error) {
         if (options_.error.isEmpty())
             options_.error = error;
@@ -146,9 +147,11 @@ CliOptions Parser::Run() {
     if (options_.intervalMs < LockoutMs)
         Fail(QStringLiteral("--intervalle ne peut pas être inférieur à 1 s : la carte a besoin "
                             "d'une seconde après chaque échange pour interroger ses esclaves"));
-    if (options_.Series() && options_.mode != CliOptions::Mode::Exchange)
+    if (options_.Series() && (options_.mode == CliOptions::Mode::Conformance ||
+                              options_.mode == CliOptions::Mode::Ports))
         Fail(QStringLiteral("%1 ne se répète pas").arg(options_.command));
-    if (!options_.csv.isEmpty() && !options_.Series() &&
+    CheckFiles();
+    if ((!options_.csv.isEmpty() || !options_.chart.isEmpty()) && !options_.Series() &&
         options_.mode == CliOptions::Mode::Exchange)
         options_.repeat = 1;
     return options_;
@@ -175,6 +178,14 @@ bool Parser::Option(const QString &word) {
         options_.journal = Value(word);
     else if (name == QLatin1String("--csv"))
         options_.csv = Value(word);
+    else if (name == QLatin1String("--graphique"))
+        options_.chart = Value(word);
+    else if (name == QLatin1String("--tableur"))
+        options_.spreadsheet = true;
+    else if (name == QLatin1String("--ajouter"))
+        options_.append = true;
+    else if (name == QLatin1String("--remplacer"))
+        options_.replace = true;
     else if (name == QLatin1String("--repeter")) {
         const QString text = Value(word);
         options_.repeat = ParseNumber(text, 1000000000).value_or(0);
@@ -237,6 +248,20 @@ std::optional<Enum> Parser::Choose(const QString &name, const QString &word,
 }
 
 // The value of an option, after "=" or as the next word.
+// The options of the CSV file and the chart, against each other and the command.
+void Parser::CheckFiles() {
+    const bool table = !options_.csv.isEmpty();
+    if (options_.append && options_.replace)
+        Fail(QStringLiteral("--ajouter et --remplacer s'excluent"));
+    if ((options_.append || options_.replace || options_.spreadsheet) && !table)
+        Fail(QStringLiteral("--ajouter, --remplacer et --tableur vont avec --csv"));
+    if (options_.mode == CliOptions::Mode::Conformance && (table || !options_.chart.isEmpty()))
+        Fail(QStringLiteral("conformite n'écrit ni CSV ni graphique"));
+    if (options_.mode == CliOptions::Mode::Chart &&
+        (options_.Series() || options_.append || options_.replace || options_.spreadsheet))
+        Fail(QStringLiteral("graphique ne prend que ses deux fichiers"));
+}
+
 QString Parser::Value(const QString &word) {
     if (word.contains(QLatin1Char('=')))
         return word.section(QLatin1Char('='), 1);
@@ -252,6 +277,14 @@ void Parser::Command(const QStringList &words) {
     const QString &name = words.first();
     options_.command = words.join(QLatin1Char(' '));
     options_.mode = CliOptions::Mode::Exchange;
+    if (name == QLatin1String("graphique")) {
+        options_.mode = CliOptions::Mode::Chart;
+        if (words.size() != 3)
+            return Fail(QStringLiteral("graphique attend un fichier CSV et un fichier SVG"));
+        options_.csv = words.at(1);
+        options_.chart = words.at(2);
+        return;
+    }
     if (name == QLatin1String("conformite") || name == QLatin1String("ports")) {
         options_.mode = name == QLatin1String("ports") ? CliOptions::Mode::Ports
                                                        : CliOptions::Mode::Conformance;
@@ -331,6 +364,8 @@ Commandes :
                            respecte le protocole
   ports                    liste les ports série du système, comme la boîte
                            « Setup », avec leurs noms stables /dev/serial/by-id/…
+  graphique CSV SVG        dessine dans SVG le graphique d'une série déjà écrite
+                           dans CSV (l'une ou l'autre forme)
 Les nombres s'écrivent en décimal, ou en hexadécimal après 0x ou $.
 
 Options :
@@ -344,10 +379,19 @@ Options :
                            logiciel (XON/XOFF)
   --journal FICHIER        ajoute à FICHIER chaque salve d'octets, dans un sens
                            ou dans l'autre, avec l'heure en millisecondes
-  --repeter N              répète l'échange N fois
-  --duree DUREE            répète l'échange pendant DUREE (ex. 10min)
-  --intervalle DUREE       écart entre deux échanges, 1 s au moins (par défaut 1s)
-  --csv FICHIER            une ligne par échange dans FICHIER (« - » : la sortie)
+  --repeter N              répète l'échange N fois (N créneaux)
+  --duree DUREE            répète l'échange pendant DUREE (ex. 10min) : aucun
+                           échange ne commence après
+  --intervalle DUREE       écart entre deux créneaux, 1 s au moins (par défaut 1s) ;
+                           un créneau où la carte est encore occupée est sauté
+  --csv FICHIER            une ligne par créneau dans FICHIER (« - » : la sortie),
+                           séparée par des virgules, nombres à point (RFC 4180)
+  --tableur                le CSV pour un tableur en français : « ; », virgule
+                           décimale, UTF-8 avec BOM
+  --ajouter                ajoute les lignes à un CSV de même en-tête
+  --remplacer              remplace un CSV qui n'est pas vide
+  --graphique FICHIER      dessine la série en SVG dans FICHIER, remplacé après
+                           chaque ligne
   --ecriture ADRESSE       conformite : essaie aussi l'écriture, à ADRESSE, de
                            l'octet qui s'y trouve
   --alimentation OCTET     conformite : essaie aussi le réglage de l'alimentation
@@ -357,8 +401,17 @@ Les durées s'écrivent 500ms, 2s, 10min ou 1h. Les réglages de la ligne donné
 ici passent avant ceux du fichier de configuration. Le port vient de --port,
 sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
 
-Code de sortie : 0 fait, 1 transmission échouée, 2 ligne de commande incorrecte
-ou aucun port, 3 erreur du port, 4 fichier CSV ou journal impossible à écrire,
-128+N série arrêtée par le signal N.
+Avant chaque échange, les caractères qui attendent encore (en trop, tardifs) sont
+écartés, notés au journal et comptés dans la colonne « écartés ».
+
+Statuts d'une ligne : ok, pas d'écho, mauvais écho, pas de réponse, réponse
+courte, réponse illisible, créneau sauté, erreur du port.
+
+Code de sortie : 0 fait, 1 transmission échouée (pas d'écho, mauvais écho),
+2 ligne de commande incorrecte ou aucun port, 3 erreur du port, 4 fichier CSV,
+graphique ou journal impossible à lire ou à écrire (un CSV qui n'est pas vide
+sans --ajouter ni --remplacer), 5 réponse courte, absente ou illisible, 128+N
+série arrêtée par le signal N. Pour une série : 1 si un échange a échoué, sinon 5 si une réponse
+était courte, sinon 0.
 )");
 }

@@ -9,7 +9,7 @@
 
 // What the command line asks for. Parse() never raises: a bad command line gives `error`.
 struct CliOptions {
-    enum class Mode { Help, Version, Ports, Exchange, Conformance };
+    enum class Mode { Help, Version, Ports, Exchange, Conformance, Chart };
 
     Mode mode = Mode::Help;
     ExchangeId exchange = ExchangeId::EchoTest;
@@ -18,7 +18,11 @@ struct CliOptions {
     QString config;       // empty: the window's configuration file
     QString port;         // empty: the port of the configuration file
     QString journal;
-    QString csv; // "-" for the standard output
+    QString csv; // "-" for the standard output; the chart's source for the command graphique
+    bool spreadsheet = false; // --tableur: the CSV in the spreadsheet form of a French locale
+    bool append = false;      // --ajouter
+    bool replace = false;     // --remplacer
+    QString chart;            // --graphique: the SVG file
     int repeat = 0;
     qint64 durationMs = 0;
     qint64 intervalMs = 1000;

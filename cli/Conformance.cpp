@@ -2,6 +2,7 @@
 
 #include "ExchangeText.h"
 #include "MeasuringLine.h"
+#include "Printable.h"
 #include "Session.h"
 
 #include <QTextStream>
@@ -14,6 +15,11 @@ namespace {
 constexpr qint64 ExtraWindowMs = 100;
 // How long the board is watched after an exchange: the lockout, in which it is to finish.
 constexpr qint64 WatchMs = 1000;
+// A board out of step, waiting for operands that never came, takes each echo test's code for
+// two operand digits: three echo tests fill the longest payload.
+constexpr int ResyncTries = 3;
+// The longest wait for a silent line before an echo test.
+constexpr qint64 LongestWaitOutMs = 5000;
 
 struct Trial {
     QString name;
@@ -25,9 +31,11 @@ struct Row {
     QString name;
     QString sent;
     QString received;
-    qint64 echoMs = -1;
-    qint64 gapMs = 0;
-    qint64 readMs = 0;
+    qint64 echoMs = -1; // -1: no character
+    qint64 gapMs = -1;  // -1: fewer than two characters in a read
+    qint64 readMs = -1;
+    bool echoTimedOut = false;
+    bool readTimedOut = false;
     QStringList faults;
 };
 
@@ -44,43 +52,72 @@ public:
 private:
     QList<Trial> Trials() const;
     Row Try(const Trial &trial);
+    bool Resync();
+    void WaitOut();
+    int Stopped() const { return session_.Signals().Received(); }
     void CheckEcho(const Exchange &exchange, const TransactionOutcome &outcome, Row &row) const;
     void CheckReplies(const TransactionOutcome &outcome, int expected, Row &row) const;
     void CheckTimes(Row &row) const;
     void CheckLeftovers(qint64 endMs, Row &row);
-    void Print(const QList<Row> &rows) const;
+    void PrintHeader() const;
+    void Print(const Row &row) const;
 
     Session &session_;
     const CliOptions &options_;
     MeasuringLine line_;
 };
 
+// Each row is printed as its trial ends. After a trial at fault the board is brought back to
+// a known state, so that the next row names only its own exchange's faults.
 int Conformance::Run() {
-    QList<Row> rows;
-    std::optional<QByteArray> stored;
-    for (const Trial &trial : Trials()) {
-        if (session_.Signals().Received())
-            break;
-        rows << Try(trial);
-        if (trial.id == ExchangeId::StorageRead && rows.last().faults.isEmpty())
-            stored = rows.last().received.section(QLatin1Char(' '), -1).toLatin1();
+    PrintHeader();
+    QList<Trial> trials = Trials();
+    bool conforms = true;
+    for (qsizetype i = 0; i < trials.size() && !Stopped(); ++i) {
+        Row row = Try(trials.at(i));
+        if (!row.faults.isEmpty() && !Stopped() && !Resync())
+            row.faults << QStringLiteral("pas revenue en phase (écho de contrôle)");
+        Print(row);
+        conforms = conforms && row.faults.isEmpty();
+        // The store is written only where asked, with the byte that is there already.
+        if (trials.at(i).id == ExchangeId::StorageRead && row.faults.isEmpty() &&
+            options_.storeAddress) {
+            const int address = *options_.storeAddress;
+            const QString stored = row.received.section(QLatin1Char(' '), -1);
+            trials << Trial{QStringLiteral("sauvegarder %1 $%2").arg(address).arg(stored),
+                            ExchangeId::StorageSave,
+                            {address / 256, address % 256, stored.toInt(nullptr, 16)}};
+        }
     }
-    // The store is written only where asked, with the byte that is there already.
-    if (options_.storeAddress && stored && !session_.Signals().Received()) {
-        const int address = *options_.storeAddress;
-        rows << Try(
-            {QStringLiteral("sauvegarder %1 $%2").arg(address).arg(QString::fromLatin1(*stored)),
-             ExchangeId::StorageSave,
-             {address / 256, address % 256, stored->toInt(nullptr, 16)}});
-    }
-    Print(rows);
-    const bool conforms =
-        std::all_of(rows.begin(), rows.end(), [](const Row &row) { return row.faults.isEmpty(); });
-    QTextStream(stdout) << (conforms ? QStringLiteral("La carte est conforme.\n")
-                                     : QStringLiteral("La carte n'est pas conforme.\n"));
-    if (const int signal = session_.Signals().Received())
+    QTextStream out(stdout);
+    if (const int signal = Stopped()) {
+        out << QStringLiteral("Essai interrompu par le signal %1 : pas de verdict.\n").arg(signal);
         return 128 + signal;
+    }
+    out << (conforms ? QStringLiteral("La carte est conforme.\n")
+                     : QStringLiteral("La carte n'est pas conforme.\n"));
     return conforms ? 0 : 1;
+}
+
+// Waits out the line, then checks that the board answers an echo test in step: two characters
+// in time, whatever they are, so that a board that always answers wrong is not waited for.
+bool Conformance::Resync() {
+    for (int attempt = 0; attempt < ResyncTries && !Stopped(); ++attempt) {
+        WaitOut();
+        line_.Clear();
+        session_.Run(ExchangeId::EchoTest, {}, &line_);
+        if (line_.Reads().value(0).charMs.size() == 2)
+            return true;
+    }
+    return false;
+}
+
+// Discards what comes until the line has been silent for WatchMs.
+void Conformance::WaitOut() {
+    const qint64 end = line_.Now() + LongestWaitOutMs;
+    QList<qint64> times;
+    while (!Stopped() && line_.Now() < end && !line_.Leftovers(WatchMs, times).isEmpty()) {
+    }
 }
 
 QList<Trial> Conformance::Trials() const {
@@ -138,7 +175,8 @@ void Conformance::CheckEcho(const Exchange &exchange, const TransactionOutcome &
     else if (echo.toUpper() == exchange.code)
         row.faults << QStringLiteral("écho en minuscules");
     else
-        row.faults << QStringLiteral("mauvais écho « %1 »").arg(QString::fromLatin1(echo));
+        row.faults
+            << QStringLiteral("mauvais écho « %1 »").arg(QString::fromLatin1(Printable(echo)));
 }
 
 void Conformance::CheckReplies(const TransactionOutcome &outcome, int expected, Row &row) const {
@@ -167,6 +205,10 @@ void Conformance::CheckTimes(Row &row) const {
     const TComTimeouts &rules = line_.Rules();
     for (qsizetype i = 0; i < line_.Reads().size(); ++i) {
         const auto &read = line_.Reads().at(i);
+        const bool timedOut = read.charMs.size() < read.asked;
+        row.readTimedOut = row.readTimedOut || timedOut;
+        if (i == 0)
+            row.echoTimedOut = timedOut;
         if (read.charMs.isEmpty())
             continue;
         const qint64 whole = read.charMs.last() - read.startMs;
@@ -196,32 +238,55 @@ void Conformance::CheckLeftovers(qint64 endMs, Row &row) {
     if (times.size() > extra)
         row.faults << QStringLiteral("%1 caractère(s) tardif(s)").arg(times.size() - extra);
     if (!left.isEmpty())
-        row.received += QStringLiteral(" + %1").arg(QString::fromLatin1(left));
+        row.received += QStringLiteral(" + %1").arg(QString::fromLatin1(Printable(left)));
 }
 
-void Conformance::Print(const QList<Row> &rows) const {
-    QTextStream out(stdout);
-    const auto ms = [](qint64 value) {
+namespace Columns {
+constexpr int Name = 22;
+constexpr int Sent = 12;
+constexpr int Echo = 9;
+constexpr int Gap = 10;
+constexpr int Read = 12;
+constexpr int Received = 24;
+// Where the result starts: the columns before it, each followed by a blank.
+constexpr int Result = Name + Sent + Echo + Gap + Read + Received + 6;
+} // namespace Columns
+
+void Conformance::PrintHeader() const {
+    QTextStream(stdout) << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                               .arg(QStringLiteral("Échange"), -Columns::Name)
+                               .arg(QStringLiteral("Envoyé"), -Columns::Sent)
+                               .arg(QStringLiteral("Écho"), Columns::Echo)
+                               .arg(QStringLiteral("Écart max"), Columns::Gap)
+                               .arg(QStringLiteral("Lecture max"), Columns::Read)
+                               .arg(QStringLiteral("Reçu"), -Columns::Received)
+                               .arg(QStringLiteral("Résultat"));
+}
+
+// A time in milliseconds; "expiré" for a read that timed out with nothing, "-" for none.
+void Conformance::Print(const Row &row) const {
+    const auto ms = [](qint64 value, bool timedOut) {
+        if (timedOut && value < 0)
+            return QStringLiteral("expiré");
         return value < 0 ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(value);
     };
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
-               .arg(QStringLiteral("Échange"), -20)
-               .arg(QStringLiteral("Envoyé"), -10)
-               .arg(QStringLiteral("Reçu"), -22)
-               .arg(QStringLiteral("Écho"), 8)
-               .arg(QStringLiteral("Écart max"), 10)
-               .arg(QStringLiteral("Lecture max"), 11)
-               .arg(QStringLiteral("Résultat"));
-    for (const Row &row : rows)
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
-                   .arg(row.name, -20)
-                   .arg(row.sent, -10)
-                   .arg(row.received, -22)
-                   .arg(ms(row.echoMs), 8)
-                   .arg(ms(row.gapMs), 10)
-                   .arg(ms(row.readMs), 11)
-                   .arg(row.faults.isEmpty() ? QStringLiteral("conforme")
-                                             : row.faults.join(QStringLiteral(" ; ")));
+    QString line =
+        QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(row.name, -Columns::Name)
+            .arg(row.sent, -Columns::Sent)
+            .arg(ms(row.echoMs, row.echoTimedOut), Columns::Echo)
+            .arg(ms(row.gapMs, false), Columns::Gap)
+            .arg(row.readTimedOut ? QStringLiteral("expiré") : ms(row.readMs, false), Columns::Read)
+            .arg(row.received, -Columns::Received);
+    // What is wider than its column pushes the result to a line of its own, in its column.
+    if (line.size() >= Columns::Result)
+        line += QLatin1Char('\n') + QString(Columns::Result, QLatin1Char(' '));
+    else
+        line = line.leftJustified(Columns::Result);
+    QTextStream(stdout) << line
+                        << (row.faults.isEmpty() ? QStringLiteral("conforme")
+                                                 : row.faults.join(QStringLiteral(" ; ")))
+                        << '\n';
 }
 
 } // namespace

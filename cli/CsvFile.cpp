@@ -5,34 +5,38 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// RFC 4180, lines ended by CR LF. Every field but the first goes between quotes, quotes doubled,
-// so that a spreadsheet keeps the bytes as text ("09", not 9); the first, the time, goes bare,
-// so that it reads it as a date.
-QByteArray Line(const QStringList &fields) {
-    QByteArray line = fields.value(0).toUtf8();
-    for (const QString &field : fields.mid(1))
-        line += ",\"" + field.toUtf8().replace("\"", "\"\"") + '"';
-    return line + "\r\n";
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-[[noreturn]] void Fail(const QString &path, int error) {
-    throw Exception(
-        QStringLiteral("%1 : %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+// The one place the file is opened. A file kept is opened to be appended to, and so to be read
+// as well, for its header; a file replaced is a new one.
+int Open(const QString &path, CsvFile::Existing existing) {
+    return OpenForWriting(path, existing == CsvFile::Existing::Replace ? WriteMode::Replace
+                                                                       : WriteMode::Append);
 }
 
 } // namespace
 
-CsvFile::CsvFile(const QString &path) : path_(path) {
+CsvFile::CsvFile(const QString &path, const QByteArray &header, Existing existing) : path_(path) {
     if (path == QLatin1String("-")) {
         fd_ = STDOUT_FILENO;
+        Row(header);
         return;
     }
-    fd_ = OpenForWriting(path, WriteMode::Replace);
+    fd_ = Open(path, existing);
     own_ = true;
+    try {
+        Prepare(header, existing);
+    } catch (...) {
+        close(fd_);
+        throw;
+    }
 }
 
 CsvFile::~CsvFile() {
@@ -40,8 +44,40 @@ CsvFile::~CsvFile() {
         close(fd_);
 }
 
-void CsvFile::Row(const QStringList &fields) {
-    const QByteArray line = Line(fields);
+void CsvFile::Prepare(const QByteArray &header, Existing existing) {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0)
+        Fail(ErrorText(errno));
+    size_ = status.st_size;
+    if (size_ > 0 && existing == Existing::Refuse)
+        Fail(QStringLiteral("le fichier n'est pas vide ; --ajouter pour y ajouter les lignes, "
+                            "--remplacer pour le remplacer"));
+    if (size_ == 0) {
+        Row(header);
+        return;
+    }
+    CheckHeader(header);
+    if (lseek(fd_, 0, SEEK_END) < 0)
+        Fail(ErrorText(errno));
+}
+
+// Rows are appended only under the same header, after a whole row.
+void CsvFile::CheckHeader(const QByteArray &header) {
+    QByteArray first(header.size(), '\0');
+    QByteArray end(2, '\0');
+    const bool same = pread(fd_, first.data(), first.size(), 0) == first.size() && first == header;
+    if (!same)
+        Fail(QStringLiteral("son en-tête n'est pas celui de cette série (même commande, même "
+                            "forme, --tableur ou non) ; rien n'y a été ajouté"));
+    if (pread(fd_, end.data(), 2, size_ - 2) != 2 || end != "\r\n")
+        Fail(QStringLiteral("il ne finit pas par une ligne entière ; rien n'y a été ajouté"));
+}
+
+void CsvFile::Fail(const QString &why) const {
+    throw Exception(QStringLiteral("%1 : %2").arg(path_, why));
+}
+
+void CsvFile::Row(const QByteArray &line) {
     qsizetype done = 0;
     while (done < line.size()) {
         const ssize_t n =
@@ -52,7 +88,7 @@ void CsvFile::Row(const QStringList &fields) {
             const int error = n < 0 ? errno : ENOSPC;
             if (own_ && ftruncate(fd_, size_) == 0)
                 lseek(fd_, size_, SEEK_SET);
-            Fail(path_, error);
+            Fail(ErrorText(error));
         }
         done += n;
     }

@@ -6,11 +6,50 @@
 #include <QString>
 #include <QStringList>
 
-// An exchange as the window shows it, in text: the trace, the reading lines, the status line.
+// An exchange as the command line shows it, in text: the trace, the reading lines, the status
+// line, and how it judges the replies. The window counts a short reply as done; the command line
+// does not: each reply must be two hexadecimal digits. Every character from the board is shown
+// through Printable().
 namespace ExchangeText {
+
+// Skipped is a series' slot in which no exchange started: the board was still busy.
+enum class Result {
+    Ok,
+    NoEcho,
+    WrongEcho,
+    NoReply,
+    ShortReply,
+    Unreadable,
+    Busy,
+    PortClosed,
+    PortError, // the serial layer failed: the series stops
+    Skipped,
+};
+
+Result Judge(const Exchange &exchange, const TransactionOutcome &outcome);
+// The result's name in a CSV row's status: "ok", "pas d'écho", "réponse courte"…
+QString Name(Result result);
+// The exit status of one exchange: 0 done (or skipped), 1 failed transmission, 3 port error,
+// 5 short or unreadable reply.
+int ExitStatus(Result result);
+
 QString Trace(const TransactionOutcome &outcome); // "$02 $02 $1A $7F"
+// The reading lines of an exchange whose replies all came whole.
 QStringList Readings(const Exchange &exchange, const TransactionOutcome &outcome);
 QString Status(const Exchange &exchange, const TransactionOutcome &outcome);
+// For a reply that is short or unreadable: what came, against what was expected.
+QString ReplyFault(const Exchange &exchange, const TransactionOutcome &outcome, Result result);
 // The bytes of a list, separated by blanks, as they went or came.
 QString Bytes(const QList<QByteArray> &bytes);
+
+// One column of a series per reply: its name, and whether the reply is a quantity (written as
+// the byte's value) or text kept as received (the clock's digits, the slaves' states).
+struct Column {
+    QString name;
+    bool number = false;
+};
+QList<Column> Columns(ExchangeId id);
+// The replies of a judged exchange in the columns' form; empty fields when it failed.
+QStringList Values(ExchangeId id, const TransactionOutcome &outcome, Result result);
+
 } // namespace ExchangeText

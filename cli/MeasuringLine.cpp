@@ -21,6 +21,7 @@ void MeasuringLine::Write(const QByteArray &text) {
 QByteArray MeasuringLine::Read(int count) {
     struct Read read;
     read.startMs = Now();
+    read.asked = count;
     const qint64 total = read.startMs + qint64(rules_.ReadTotalMultiplier) * count +
                          rules_.ReadTotalConstant + GraceMs;
     QByteArray text;

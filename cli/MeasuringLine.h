@@ -15,6 +15,7 @@ class MeasuringLine : public ByteLine {
 public:
     struct Read {
         qint64 startMs = 0;
+        int asked = 0;        // a read that got fewer characters timed out
         QList<qint64> charMs; // when each character came
     };
     static constexpr qint64 GraceMs = 1000;

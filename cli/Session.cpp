@@ -5,6 +5,8 @@
 #include "Journal.h"
 #include "TransactionState.h"
 
+#include <algorithm>
+
 namespace WindowText {
 const char SuccessStatus[] = "Transmission effectuée.";
 const char FailureStatus[] = "Erreur durant la transmission.";
@@ -44,8 +46,20 @@ Session::~Session() {
 }
 
 void Session::WaitForBoard() {
-    while (BoardReady == 0 && timer_.Enabled() && !signals_.Received())
-        signals_.Wait(50);
+    WaitForBoard(QDeadlineTimer::Forever);
+}
+
+// Wakes when the lockout's tick is due, so that an exchange follows it at once.
+bool Session::WaitForBoard(QDeadlineTimer deadline) {
+    while (BoardReady == 0 && timer_.Enabled() && !signals_.Received()) {
+        if (deadline.hasExpired())
+            return false;
+        qint64 wait = std::max(1, timer_.RemainingMs());
+        if (!deadline.isForever())
+            wait = std::clamp<qint64>(deadline.remainingTime(), 1, wait);
+        signals_.Wait(wait);
+    }
+    return BoardReady != 0 || !timer_.Enabled();
 }
 
 TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, ByteLine *line) {

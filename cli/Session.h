@@ -6,6 +6,7 @@
 #include "TTimer.h"
 #include "Transaction.h"
 
+#include <QDeadlineTimer>
 #include <memory>
 
 // The command line's link to the board: the port with the window's settings, the journal,
@@ -21,6 +22,8 @@ public:
 
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
+    // The same, giving up at `deadline`; true when the board is free.
+    bool WaitForBoard(QDeadlineTimer deadline);
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
     // default). Serial failures are raised, naming the port.
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr);

@@ -2,8 +2,9 @@
 
 #include <QtGlobal>
 
-// SIGINT, SIGTERM and SIGHUP end a series between two exchanges: the exchange under way
-// finishes and its row is written whole. Wait() lets the lockout timer tick meanwhile.
+// SIGINT, SIGTERM and SIGHUP (unless ignored at start) end a series between two exchanges: the
+// exchange under way finishes and its row is written whole. Wait() lets the lockout timer tick
+// meanwhile.
 class StopSignals {
 public:
     StopSignals();        // installs the handlers

@@ -1,6 +1,7 @@
 // velanor-cli: the window's commands from the command line, one exchange or a series, and the
 // board's conformance run.
 
+#include "Chart.h"
 #include "CliOptions.h"
 #include "Conformance.h"
 #include "Exception.h"
@@ -46,6 +47,14 @@ int main(int argc, char *argv[]) {
     if (options.mode == CliOptions::Mode::Help) {
         std::fputs(CliOptions::Usage().toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (options.mode == CliOptions::Mode::Chart) {
+        try {
+            return DrawChart(options.csv, options.chart);
+        } catch (const Exception &error) {
+            Error(error.Message());
+            return 4;
+        }
     }
     if (options.mode == CliOptions::Mode::Version) {
         std::puts("velanor-cli " VELANOR_VERSION);

@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "Exception.h"
+#include "Printable.h"
 #include "SafeFile.h"
 
 #include <QDateTime>
@@ -14,21 +15,7 @@ constexpr qint64 BurstGapMs = 30;
 
 // As the simulator quotes: C escapes for line ends, quotes and backslashes, \xHH for the rest.
 QByteArray Quoted(const QByteArray &text) {
-    QByteArray quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\r')
-            quoted += "\\r";
-        else if (c == '\n')
-            quoted += "\\n";
-        else if (c == '"' || c == '\\')
-            quoted += QByteArray(1, '\\') + c;
-        else if (byte < 0x20 || byte > 0x7E)
-            quoted += "\\x" + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
-        else
-            quoted += c;
-    }
-    return quoted + '"';
+    return '"' + Printable(text) + '"';
 }
 
 } // namespace

@@ -13,6 +13,7 @@ public:
     bool Enabled() const { return timer_.isActive(); }
     void SetEnabled(bool enabled);
     int Interval() const { return timer_.interval(); }
+    int RemainingMs() const { return timer_.remainingTime(); } // -1 when stopped
 
 signals:
     void OnTimer();

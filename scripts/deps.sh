@@ -11,6 +11,9 @@ VELANOR_PACKAGES=(
     # The comparison of the settings file with Windows' profile functions, and the Windows
     # build: the cross-compiler, and Wine to run what it makes.
     g++-mingw-w64-x86-64-posix wine wine64
+    # velanor-cli's series as their users read them: Python's csv and pandas, LibreOffice Calc
+    # in the French locale, and its chart rendered by rsvg-convert.
+    python3 python3-pandas python3-pil libreoffice-calc-nogui librsvg2-bin locales
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.
@@ -30,4 +33,15 @@ velanor_install_missing() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# The French locale that the series' spreadsheet test opens LibreOffice in.
+velanor_french_locale() {
+    locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$' && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" sed -i 's/^# *\(fr_FR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^fr_FR\.UTF-8 UTF-8' /etc/locale.gen ||
+        echo 'fr_FR.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
 }

@@ -208,6 +208,10 @@ QByteArray Contents(const Place &place, const QString &path) {
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         Fail(QStringLiteral("Not a regular file:"), path, EINVAL);
+    // Opened for reading too only as the regular file it was: anything else put there since
+    // would have no reader but this program.
+    if (readable && !S_ISREG(info.st_mode))
+        Fail(QStringLiteral("Not a regular file:"), path, EINVAL);
     if (LinkedElsewhere(info, place.folder.Get()))
         Fail(QStringLiteral("Other names lead to"), path, EMLINK);
     QByteArray bytes;
@@ -438,7 +442,9 @@ int OpenForWriting(const QString &path, WriteMode mode) {
     // Opening never waits: a named pipe without a reader fails at once (ENXIO). A file that
     // the program already has open (/dev/stdout) is written after what it holds, as the shell
     // that opened it left it.
-    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+    const bool readable = mode == WriteMode::Append && place.exists && !place.process &&
+                          S_ISREG(place.entry.st_mode);
+    const int flags = (readable ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                       (mode == WriteMode::Append || place.process ? O_APPEND : 0) |
                       (place.process ? 0 : O_NOFOLLOW);
     UniqueFd fd;
@@ -462,6 +468,10 @@ int OpenForWriting(const QString &path, WriteMode mode) {
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0)
         Fail(QStringLiteral("Cannot examine"), path, errno);
+    // Opened for reading too only as the regular file it was: anything else put there since
+    // would have no reader but this program.
+    if (readable && !S_ISREG(info.st_mode))
+        Fail(QStringLiteral("Not a regular file:"), path, EINVAL);
     if (LinkedElsewhere(info, place.folder.Get()))
         Fail(QStringLiteral("Other names lead to"), path, EMLINK);
     const int status = fcntl(fd.Get(), F_GETFL);

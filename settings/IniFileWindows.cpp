@@ -141,13 +141,13 @@ void TIniFile::Update(const std::function<void(IniDocument &)> &edit) {
 }
 
 int OpenForWriting(const QString &path, WriteMode mode) {
-    int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT;
+    int flags = _O_CREAT | _O_BINARY | _O_NOINHERIT;
     if (mode == WriteMode::CreateNew)
-        flags |= _O_EXCL;
+        flags |= _O_WRONLY | _O_EXCL;
     else if (mode == WriteMode::Append)
-        flags |= _O_APPEND;
+        flags |= _O_RDWR | _O_APPEND;
     else
-        flags |= _O_TRUNC;
+        flags |= _O_WRONLY | _O_TRUNC;
     const int fd = _wopen(Native(QDir::toNativeSeparators(path)), flags, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         Fail(QStringLiteral("Cannot open"), path, GetLastError());

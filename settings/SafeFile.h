@@ -14,7 +14,7 @@
 // else's file, linked there), and an existing file is never emptied in place.
 enum class WriteMode {
     CreateNew, // a new file; anything already at the name is refused
-    Append,    // written after what the file holds; created when missing
+    Append,    // written after what the file holds, which may be read; created when missing
     Replace,   // a new, empty file takes the name; the old file itself is left as it was
 };
 

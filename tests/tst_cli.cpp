@@ -126,19 +126,44 @@ QByteArray ReadFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every row has the header's six fields, a time to the millisecond and the command.
-void ExpectWholeRows(const Csv &csv, const QString &command) {
+// The header of a series of `readings`.
+QStringList Header(const QStringList &readings) {
+    return QStringList{"créneau", "temps (s)", "heure", "fuseau", "commande", "statut"} + readings +
+           QStringList{"envoyé", "reçu", "écartés"};
+}
+
+const QStringList PressureReadings = {"ronflement", "pression"};
+
+// Every row has the header's fields, its slot in order, a time to the millisecond, the command.
+void ExpectWholeRows(const Csv &csv, const QString &command,
+                     const QStringList &readings = PressureReadings) {
     QVERIFY(csv.whole);
     QVERIFY(!csv.rows.isEmpty());
-    QCOMPARE(csv.rows.first(),
-             (QStringList{"heure", "commande", "envoyé", "reçu", "valeurs", "résultat"}));
-    for (const QStringList &row : csv.rows.mid(1)) {
-        QCOMPARE(row.size(), 6);
-        QVERIFY2(QDateTime::fromString(row[0], Qt::ISODateWithMs).isValid(), qPrintable(row[0]));
-        QVERIFY2(row[0].contains(QRegularExpression("T\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d")),
-                 qPrintable(row[0]));
-        QCOMPARE(row[1], command);
+    QCOMPARE(csv.rows.first(), Header(readings));
+    for (qsizetype i = 1; i < csv.rows.size(); ++i) {
+        const QStringList &row = csv.rows.at(i);
+        QCOMPARE(row.size(), csv.rows.first().size());
+        QCOMPARE(row[0], QString::number(i - 1));
+        QVERIFY2(QDateTime::fromString(row[2], Qt::ISODateWithMs).isValid(), qPrintable(row[2]));
+        QVERIFY2(row[2].contains(QRegularExpression("T\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")),
+                 qPrintable(row[2]));
+        QVERIFY2(row[3].contains(QRegularExpression("^UTC[+-]\\d\\d:\\d\\d$")), qPrintable(row[3]));
+        QCOMPARE(row[4], command);
     }
+}
+
+// A field of a row by the header's name.
+QString Field(const Csv &csv, qsizetype row, const QString &name) {
+    return csv.rows.at(row).value(csv.rows.first().indexOf(name));
+}
+
+// No control character, nor a byte that is not text: nothing the board sent can drive the
+// terminal.
+bool Printable(const QString &text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return (c < QChar(' ') && c != QChar('\n')) ||
+               (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == QChar::ReplacementCharacter;
+    });
 }
 
 // The lines of a log without their times, notes left out.
@@ -196,6 +221,17 @@ private slots:
     void versions();
     void portsAsTheSetupDialogListsThem();
     void portsWithTheirStableNames();
+    void strayCharactersShiftNoReading_data();
+    void strayCharactersShiftNoReading();
+    void shortOrUnreadableRepliesFail_data();
+    void shortOrUnreadableRepliesFail();
+    void seriesKeepsItsGrid();
+    void longIntervalsWait();
+    void existingCsvIsKeptUnlessAsked();
+    void hangUpIgnoredAtStartStaysIgnored();
+    void conformanceBlamesTheTrialAtFault();
+    void interruptedConformanceGivesNoVerdict();
+    void conformanceShowsTimeOutsInAlignedColumns();
 };
 
 void TestCli::commands_data() {
@@ -328,10 +364,10 @@ void TestCli::seriesOfFiveAtTheShortestInterval() {
     QCOMPARE(csv.rows.size(), 6);
     QDateTime previous;
     for (const QStringList &row : csv.rows.mid(1)) {
-        QCOMPARE(row.mid(2), (QStringList{"02", "02 1A 7F", "1A 7F", Success}));
-        const QDateTime time = QDateTime::fromString(row[0], Qt::ISODateWithMs);
+        QCOMPARE(row.mid(5), (QStringList{"ok", "26", "127", "02", "02 1A 7F", "0"}));
+        const QDateTime time = QDateTime::fromString(row[2], Qt::ISODateWithMs);
         if (previous.isValid())
-            QVERIFY2(previous.msecsTo(time) >= 1000, qPrintable(row[0]));
+            QVERIFY2(previous.msecsTo(time) >= 1000, qPrintable(row[2]));
         previous = time;
     }
     QCOMPARE(QString::fromStdString(board.received()), QString("0202020202"));
@@ -369,12 +405,10 @@ void TestCli::interruptedSeriesLeaveWholeRows() {
     ExpectWholeRows(csv, "pression");
     QVERIFY(csv.rows.size() >= 3);
     for (const QStringList &row : csv.rows.mid(1, 2))
-        QCOMPARE(row[5], Success);
+        QCOMPARE(row[5], QString("ok"));
     if (stop == "hang-up") {
-        QVERIFY(csv.rows.last()[5].contains(why));
+        QCOMPARE(csv.rows.last()[5], QString("erreur du port"));
         const QString named = QString::fromStdString(board.slavePath()) + " : ";
-        QVERIFY(csv.rows.last()[5].startsWith(named + "WriteFile") ||
-                csv.rows.last()[5].startsWith(named + "ReadFile"));
         QVERIFY2(run.err.contains("série arrêtée : " + named), qPrintable(run.err));
     }
 }
@@ -741,6 +775,267 @@ void TestCli::portsWithTheirStableNames() {
     }
     expected << pty + '\t' + a + '\t' + b;
     QCOMPARE(PortList(folder.path()), expected);
+}
+
+// Characters sent after the reply (in excess, or late) are discarded before the next exchange,
+// noted in the journal and counted in the row: every row is the board's answer to its own
+// exchange.
+void TestCli::strayCharactersShiftNoReading_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("extra") << "extra=XY";
+    QTest::newRow("late") << "late=ZZ@300";
+}
+
+void TestCli::strayCharactersShiftNoReading() {
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const QString journal = dir.filePath("journal.txt");
+    QProcess process;
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", "4", "--intervalle", "1s", "--csv", csvPath,
+                              "--journal", journal}));
+    // A new pressure for each exchange, set while the board waits for the next one.
+    QList<int> pressures;
+    for (int exchange = 1; exchange <= 4; ++exchange) {
+        QVERIFY(board.waitReceived(static_cast<std::size_t>(2 * exchange), 10000));
+        QVERIFY(board.waitSent(static_cast<std::size_t>(8 * exchange), 10000));
+        pressures << board.pressure();
+        board.setPressure(0x10, static_cast<std::uint8_t>(0x20 + exchange));
+    }
+    const Run run = Finish(process);
+    QCOMPARE(run.status, 0);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 5);
+    for (qsizetype row = 1; row <= 4; ++row) {
+        QCOMPARE(Field(csv, row, "statut"), QString("ok"));
+        QCOMPARE(Field(csv, row, "pression"), QString::number(pressures.at(row - 1)));
+        QCOMPARE(Field(csv, row, "écartés"), row == 1 ? QString("0") : QString("2"));
+    }
+    QCOMPARE(QString::fromUtf8(ReadFile(journal)).count("2 caractère(s) écarté(s)"), 3);
+}
+
+// A reply with fewer characters than the exchange expects, or that is not hexadecimal digits,
+// fails the exchange with its own exit status and row status; the text says what came.
+void TestCli::shortOrUnreadableRepliesFail_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("short") << QStringList{"pression"} << "short=2"
+                           << "réponse courte"
+                           << "Réponse courte : 2 caractère(s) sur 4, « 1A »";
+    QTest::newRow("none") << QStringList{"reception"} << "silent"
+                          << "pas de réponse"
+                          << "Pas de réponse";
+    QTest::newRow("garbled") << QStringList{"reception"} << "garbage=2"
+                             << "réponse illisible"
+                             << "Réponse illisible : « ";
+}
+
+void TestCli::shortOrUnreadableRepliesFail() {
+    QFETCH(QStringList, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, status);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    const Run text = Cli(Arguments(dir, board, command));
+    QCOMPARE(text.status, 5);
+    QVERIFY2(text.err.contains(error), qPrintable(text.err));
+    QVERIFY2(fault != "garbage=2" || text.err.contains("\\x"), qPrintable(text.err));
+    QVERIFY2(!text.out.contains(Success) && !text.out.contains("Réponse reçue"),
+             qPrintable(text.out));
+    QVERIFY2(Printable(text.out) && Printable(text.err), qPrintable(text.out + text.err));
+    const QString csvPath = dir.filePath("serie.csv");
+    SetFault(board, fault); // the garbage is sent once
+    QCOMPARE(Cli(Arguments(dir, board, command + QStringList{"--csv", csvPath})).status, 5);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    QCOMPARE(csv.rows.size(), 2);
+    QCOMPARE(Field(csv, 1, "statut"), status);
+    QVERIFY2(Printable(csv.rows.at(1).join(' ')), qPrintable(csv.rows.at(1).join(' ')));
+}
+
+// A board that is silent makes each exchange last its time-outs: the slots it overruns are
+// skipped and counted, never made up, and --duree is the time after which no exchange starts.
+void TestCli::seriesKeepsItsGrid() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, "silent");
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const Run run = Cli(Arguments(
+        dir, board, {"pression", "--duree", "6s", "--intervalle", "1s", "--csv", csvPath}));
+    QCOMPARE(run.status, 1);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 7); // slots 0 to 5
+    int exchanges = 0;
+    for (qsizetype row = 1; row < csv.rows.size(); ++row) {
+        const QString status = Field(csv, row, "statut");
+        QVERIFY2(status == "pas d'écho" || status == "créneau sauté", qPrintable(status));
+        exchanges += status == "pas d'écho";
+        const double start = Field(csv, row, "temps (s)").toDouble();
+        QVERIFY2(start >= static_cast<double>(row - 1), qPrintable(csv.rows.at(row).join(',')));
+    }
+    QCOMPARE(Field(csv, 1, "statut"), QString("pas d'écho"));
+    QCOMPARE(Field(csv, 2, "statut"), QString("créneau sauté"));
+    QCOMPARE(exchanges, 2);
+    QCOMPARE(QString::fromStdString(board.received()), QString("0202"));
+}
+
+// An interval beyond Qt's timers (2^31 ms) waits, and a signal still ends it.
+void TestCli::longIntervalsWait() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", "2", "--intervalle", "597h", "--csv", "-"}));
+    QVERIFY(board.waitSent(6, 10000));
+    QTest::qWait(1500);
+    QCOMPARE(process.state(), QProcess::Running);
+    kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 128 + SIGINT);
+    QVERIFY2(!run.err.contains("Timers"), qPrintable(run.err));
+    QCOMPARE(QString::fromStdString(board.received()), QString("02"));
+}
+
+// A CSV file that has rows is never truncated unless asked: --ajouter appends under the same
+// header, --remplacer replaces; without either the run stops before any exchange.
+void TestCli::existingCsvIsKeptUnlessAsked() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const QStringList series = {"pression", "--repeter", "2",    "--intervalle",
+                                "1s",       "--csv",     csvPath};
+    QCOMPARE(Cli(Arguments(dir, board, series)).status, 0);
+    const QByteArray first = ReadFile(csvPath);
+    const Run refused = Cli(Arguments(dir, board, series));
+    QCOMPARE(refused.status, 4);
+    QVERIFY2(refused.err.contains(csvPath) && refused.err.contains("--ajouter"),
+             qPrintable(refused.err));
+    QCOMPARE(ReadFile(csvPath), first);
+    const Run otherForm =
+        Cli(Arguments(dir, board, series + QStringList{"--ajouter", "--tableur"}));
+    QCOMPARE(otherForm.status, 4);
+    QVERIFY2(otherForm.err.contains("en-tête"), qPrintable(otherForm.err));
+    QCOMPARE(ReadFile(csvPath), first);
+    QCOMPARE(QString::fromStdString(board.received()), QString("0202"));
+    QCOMPARE(Cli(Arguments(dir, board, series + QStringList{"--ajouter"})).status, 0);
+    Csv csv = ReadCsv(ReadFile(csvPath));
+    QVERIFY(ReadFile(csvPath).startsWith(first));
+    QCOMPARE(csv.rows.size(), 5);
+    QCOMPARE(csv.rows.mid(1).count(csv.rows.first()), 0);
+    QCOMPARE(Cli(Arguments(dir, board, series + QStringList{"--remplacer"})).status, 0);
+    csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 3);
+}
+
+// Started by nohup, the series outlives its terminal's hang-up; SIGTERM still ends it.
+void TestCli::hangUpIgnoredAtStartStaysIgnored() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    QProcess process;
+    process.start("nohup",
+                  QStringList{VELANOR_CLI} +
+                      Arguments(dir, board, {"pression", "--duree", "1h", "--csv", csvPath}));
+    QVERIFY(process.waitForStarted());
+    QVERIFY(board.waitReceived(2, 10000));
+    kill(static_cast<pid_t>(process.processId()), SIGHUP);
+    QVERIFY(board.waitReceived(6, 10000)); // two more exchanges after the hang-up
+    kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 128 + SIGTERM);
+    ExpectWholeRows(ReadCsv(ReadFile(csvPath)), "pression");
+}
+
+// A board left waiting for the operands of an exchange whose echo was wrong is brought back in
+// step before the next trial: only the trial at fault is charged.
+void TestCli::conformanceBlamesTheTrialAtFault() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, {"conformite"}));
+    // The characters the board sends up to the infra-red fetch; "turbine on" comes next.
+    QVERIFY(board.waitSent(36, 60000));
+    SetFault(board, "wrong-echo=99 once");
+    const Run run = Finish(process, 120000);
+    QCOMPARE(run.status, 1);
+    const QStringList rows = run.out.split('\n', Qt::SkipEmptyParts);
+    for (const QString &row : rows.mid(1, rows.size() - 2)) {
+        if (row.startsWith("turbine on"))
+            QVERIFY2(row.contains("mauvais écho « 99 »"), qPrintable(row));
+        else
+            QVERIFY2(row.endsWith("  conforme"), qPrintable(run.out));
+    }
+    QCOMPARE(rows.last(), QString("La carte n'est pas conforme."));
+}
+
+// Each row is printed as its trial ends; an interrupted run gives no verdict.
+void TestCli::interruptedConformanceGivesNoVerdict() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, {"conformite"}));
+    QByteArray out;
+    while (!out.contains("\nheure ") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    QVERIFY2(out.contains("\npression "), out.constData());
+    kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const Run run = Finish(process, 30000);
+    QCOMPARE(run.status, 128 + SIGINT);
+    const QString all = QString::fromUtf8(out) + run.out;
+    QVERIFY2(!all.contains("conforme."), qPrintable(all));
+    QVERIFY2(all.contains("Essai interrompu par le signal 2 : pas de verdict."), qPrintable(all));
+}
+
+// A read that got nothing is a time-out, not "0 ms"; the board's bytes are escaped and the
+// result column starts at the same place on every row.
+void TestCli::conformanceShowsTimeOutsInAlignedColumns() {
+    QTemporaryDir dir;
+    BoardSimulator silent;
+    SetFault(silent, "silent once");
+    silent.start();
+    BoardSimulator garbled;
+    SetFault(garbled, "garbage=6 extra=\\x1B[2J");
+    garbled.start();
+    QProcess first;
+    Start(first, Arguments(dir, silent, {"conformite"}));
+    QProcess second;
+    Start(second, Arguments(dir, garbled, {"conformite"}));
+    const QString silentRows = Finish(first, 120000).out;
+    const QString garbledRows = Finish(second, 120000).out;
+    const QString echoRow = silentRows.section('\n', 1, 1);
+    QVERIFY2(echoRow.startsWith("echo ") && echoRow.contains("expiré") &&
+                 !echoRow.contains(" 0 ms"),
+             qPrintable(silentRows));
+    QVERIFY2(Printable(garbledRows) && garbledRows.contains("\\x1B[2J"), qPrintable(garbledRows));
+    for (const QString &table : {silentRows, garbledRows}) {
+        const QStringList lines = table.split('\n', Qt::SkipEmptyParts);
+        const qsizetype column = lines.first().indexOf("Résultat");
+        // A row too wide for its columns goes on with the result on a line of its own.
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            if (lines.at(i + 1).startsWith(' '))
+                continue;
+            QVERIFY2(line.size() > column && line.at(column) != ' ' && line.at(column - 1) == ' ',
+                     qPrintable(table));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
