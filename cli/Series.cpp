@@ -153,11 +153,15 @@ void Series::WaitUntil(qint64 elapsedMs) const {
 // read as the next reply, it would shift every reading after it. It goes, noted in the journal.
 QByteArray Series::Discard() {
     TComPort &port = session_.Port();
-    const int waiting = port.InputCount();
     QByteArray stale;
-    if (waiting <= 0)
-        return stale;
-    port.ReadStr(stale, waiting);
+    try {
+        const int waiting = port.InputCount();
+        if (waiting <= 0)
+            return stale;
+        port.ReadStr(stale, waiting);
+    } catch (const EComPort &error) {
+        throw error.WithPort(port.Port());
+    }
     JournalReceived(stale);
     if (TrafficJournal)
         TrafficJournal->Note(

@@ -208,10 +208,6 @@ QByteArray Contents(const Place &place, const QString &path) {
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         Fail(QStringLiteral("Not a regular file:"), path, EINVAL);
-    // Opened for reading too only as the regular file it was: anything else put there since
-    // would have no reader but this program.
-    if (readable && !S_ISREG(info.st_mode))
-        Fail(QStringLiteral("Not a regular file:"), path, EINVAL);
     if (LinkedElsewhere(info, place.folder.Get()))
         Fail(QStringLiteral("Other names lead to"), path, EMLINK);
     QByteArray bytes;

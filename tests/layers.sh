@@ -29,8 +29,8 @@ plant() {
 }
 plant serial/ComSettings.cpp IniFile.h     # the line below the settings file
 plant serial/TComPort.h Unit1.h            # the line below the window
-plant settings/IniFile.cpp Transaction.h   # the settings file beside the exchanges
-plant exchange/Journal.h ConfigurationFile.h
+plant settings/IniFile.cpp Transaction.h   # the settings file below the exchanges
+plant settings/ConfigurationFile.h Journal.h
 plant exchange/Transaction.cpp SetupDialog.h
 plant cli/main.cpp Unit1.h                 # the command line apart from the window
 plant cli/Session.h TComLed.h

@@ -594,7 +594,9 @@ void TestCli::journalFailureWaitsForTheExchangeToEnd() {
     }
     // Room for the two notes of the run's start, not for the line of the first burst.
     const QByteArray opened = "# velanor-cli, journal ouvert le 2000-01-01T00:00:00.000\n";
-    const QByteArray port = "# port " + QByteArray::fromStdString(board.slavePath()) + "\n";
+    const QByteArray port = "# port " + QByteArray::fromStdString(board.slavePath()) +
+                            ", BaudRate=19200, StopBits=1, DataBits=8, Parity=None, "
+                            "FlowControl=None\n";
     const rlim_t limit = static_cast<rlim_t>(before.size() + opened.size() + port.size() + 10);
     QProcess process;
     process.setChildProcessModifier([limit] {
@@ -614,6 +616,8 @@ void TestCli::journalFailureWaitsForTheExchangeToEnd() {
     // The board was left waiting for nothing: the next command is understood.
     QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
     QCOMPARE(QString::fromStdString(board.received()), QString("05FFFFFF09"));
+}
+
 // A missing --config, or no port anywhere, opens nothing: the board hears nothing.
 void TestCli::noPortIsAssumed_data() {
     QTest::addColumn<QByteArray>("file"); // the configuration; "BOARD" is the board's path

@@ -37,7 +37,8 @@ drive &
 driver_pid=$!
 
 status=0
-"$cli" --config "$out/none.ini" --port "$port" pression --duree "$duration" \
+printf '[ComPort1]\r\nPort=%s\r\n' "$port" >"$out/velanor.ini"
+"$cli" --config "$out/velanor.ini" pression --duree "$duration" \
     --intervalle "$interval" --csv "$out/series.csv" --remplacer --graphique "$out/series.svg" \
     --journal "$out/journal.txt" "$@" || status=$?
 kill $driver_pid
