@@ -1,5 +1,6 @@
 #include "Conformance.h"
 
+#include "Console.h"
 #include "ExchangeText.h"
 #include "MeasuringLine.h"
 #include "Session.h"
@@ -76,8 +77,8 @@ int Conformance::Run() {
     Print(rows);
     const bool conforms =
         std::all_of(rows.begin(), rows.end(), [](const Row &row) { return row.faults.isEmpty(); });
-    QTextStream(stdout) << (conforms ? QStringLiteral("La carte est conforme.\n")
-                                     : QStringLiteral("La carte n'est pas conforme.\n"));
+    ::Print(stdout, conforms ? QStringLiteral("La carte est conforme.\n")
+                             : QStringLiteral("La carte n'est pas conforme.\n"));
     if (const int signal = session_.Signals().Received())
         return 128 + signal;
     return conforms ? 0 : 1;
@@ -200,7 +201,8 @@ void Conformance::CheckLeftovers(qint64 endMs, Row &row) {
 }
 
 void Conformance::Print(const QList<Row> &rows) const {
-    QTextStream out(stdout);
+    QString text;
+    QTextStream out(&text);
     const auto ms = [](qint64 value) {
         return value < 0 ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(value);
     };
@@ -222,6 +224,8 @@ void Conformance::Print(const QList<Row> &rows) const {
                    .arg(ms(row.readMs), 11)
                    .arg(row.faults.isEmpty() ? QStringLiteral("conforme")
                                              : row.faults.join(QStringLiteral(" ; ")));
+    out.flush();
+    ::Print(stdout, text);
 }
 
 } // namespace

@@ -1,13 +1,5 @@
 #include "CsvFile.h"
 
-#include "Exception.h"
-
-#include <QFile>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 // RFC 4180, lines ended by CR LF. Every field but the first goes between quotes, quotes doubled,
@@ -20,46 +12,8 @@ QByteArray Line(const QStringList &fields) {
     return line + "\r\n";
 }
 
-[[noreturn]] void Fail(const QString &path, int error) {
-    throw Exception(
-        QStringLiteral("%1 : %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-}
-
 } // namespace
 
-CsvFile::CsvFile(const QString &path) : path_(path) {
-    if (path == QLatin1String("-")) {
-        fd_ = STDOUT_FILENO;
-        return;
-    }
-    fd_ = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        Fail(path, errno);
-    own_ = true;
-}
-
-CsvFile::~CsvFile() {
-    if (own_)
-        close(fd_);
-}
-
 void CsvFile::Row(const QStringList &fields) {
-    const QByteArray line = Line(fields);
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t n =
-            write(fd_, line.constData() + done, static_cast<size_t>(line.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            if (own_ && ftruncate(fd_, size_) == 0)
-                lseek(fd_, size_, SEEK_SET);
-            Fail(path_, error);
-        }
-        done += n;
-    }
-    size_ += line.size();
-    if (own_)
-        fdatasync(fd_);
+    file_.Append(Line(fields));
 }

@@ -1,23 +1,19 @@
 #pragma once
 
+#include "SyncedFile.h"
+
 #include <QString>
 #include <QStringList>
 
-// A CSV file written one whole row at a time: each row goes out in one write and is on disk
-// before the next exchange. A row that cannot be written whole (a full disk) is taken back, so
-// that the file only ever holds whole rows. Failures raise Exception.
+// A CSV file written one whole row at a time, each row on disk before the next exchange; the
+// file only ever holds whole rows. Failures raise Exception.
 class CsvFile {
 public:
-    explicit CsvFile(const QString &path); // "-": the standard output; truncates a file
-    ~CsvFile();
-    CsvFile(const CsvFile &) = delete;
-    CsvFile &operator=(const CsvFile &) = delete;
+    // "-": the standard output; a file is truncated.
+    explicit CsvFile(const QString &path) : file_(path) {}
     // The first field must need no quotes: it is written bare.
     void Row(const QStringList &fields);
 
 private:
-    QString path_;
-    int fd_ = -1;
-    bool own_ = false;
-    long long size_ = 0;
+    SyncedFile file_;
 };

@@ -1,5 +1,6 @@
 #include "Series.h"
 
+#include "Console.h"
 #include "CsvFile.h"
 #include "Exception.h"
 #include "ExchangeText.h"
@@ -7,7 +8,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -16,11 +16,6 @@ namespace {
 const QStringList CsvHeader = {QStringLiteral("heure"),   QStringLiteral("commande"),
                                QStringLiteral("envoyé"),  QStringLiteral("reçu"),
                                QStringLiteral("valeurs"), QStringLiteral("résultat")};
-
-void Print(FILE *stream, const QString &text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
 
 class Series {
 public:

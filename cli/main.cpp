@@ -3,18 +3,18 @@
 
 #include "CliOptions.h"
 #include "Conformance.h"
+#include "Console.h"
 #include "Exception.h"
 #include "Journal.h"
 #include "Series.h"
 #include "Session.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace {
 
 void Error(const QString &text) {
-    std::fputs(("velanor-cli : " + text + '\n').toLocal8Bit().constData(), stderr);
+    Print(stderr, "velanor-cli : " + text + '\n');
 }
 
 } // namespace
@@ -27,7 +27,7 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     if (options.mode == CliOptions::Mode::Help) {
-        std::fputs(CliOptions::Usage().toLocal8Bit().constData(), stdout);
+        Print(stdout, CliOptions::Usage());
         return 0;
     }
     std::unique_ptr<Journal> journal;
