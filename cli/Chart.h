@@ -28,6 +28,9 @@ public:
     // Writes `svg` to `path`, replacing the file in one step: a reader sees the old chart or
     // the new one, never a part. Raises Exception.
     static void Save(const QString &path, const QByteArray &svg);
+    // A series' CSV file, which anyone may have put there: a regular file of at most
+    // `maxBytes`, read through the handle it was opened with. Raises Exception.
+    static QByteArray ReadCsv(const QString &path, qint64 maxBytes);
 
 private:
     struct Row {

@@ -1,11 +1,11 @@
 #include "Conformance.h"
 
+#include "Console.h"
 #include "ExchangeText.h"
 #include "MeasuringLine.h"
 #include "Printable.h"
 #include "Session.h"
 
-#include <QTextStream>
 #include <algorithm>
 #include <optional>
 
@@ -89,13 +89,13 @@ int Conformance::Run() {
                             {address / 256, address % 256, stored.toInt(nullptr, 16)}};
         }
     }
-    QTextStream out(stdout);
     if (const int signal = Stopped()) {
-        out << QStringLiteral("Essai interrompu par le signal %1 : pas de verdict.\n").arg(signal);
+        ::Print(stdout,
+                QStringLiteral("Essai interrompu par le signal %1 : pas de verdict.\n").arg(signal));
         return 128 + signal;
     }
-    out << (conforms ? QStringLiteral("La carte est conforme.\n")
-                     : QStringLiteral("La carte n'est pas conforme.\n"));
+    ::Print(stdout, conforms ? QStringLiteral("La carte est conforme.\n")
+                             : QStringLiteral("La carte n'est pas conforme.\n"));
     return conforms ? 0 : 1;
 }
 
@@ -253,14 +253,14 @@ constexpr int Result = Name + Sent + Echo + Gap + Read + Received + 6;
 } // namespace Columns
 
 void Conformance::PrintHeader() const {
-    QTextStream(stdout) << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                               .arg(QStringLiteral("Échange"), -Columns::Name)
-                               .arg(QStringLiteral("Envoyé"), -Columns::Sent)
-                               .arg(QStringLiteral("Écho"), Columns::Echo)
-                               .arg(QStringLiteral("Écart max"), Columns::Gap)
-                               .arg(QStringLiteral("Lecture max"), Columns::Read)
-                               .arg(QStringLiteral("Reçu"), -Columns::Received)
-                               .arg(QStringLiteral("Résultat"));
+    ::Print(stdout, QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                        .arg(QStringLiteral("Échange"), -Columns::Name)
+                        .arg(QStringLiteral("Envoyé"), -Columns::Sent)
+                        .arg(QStringLiteral("Écho"), Columns::Echo)
+                        .arg(QStringLiteral("Écart max"), Columns::Gap)
+                        .arg(QStringLiteral("Lecture max"), Columns::Read)
+                        .arg(QStringLiteral("Reçu"), -Columns::Received)
+                        .arg(QStringLiteral("Résultat")));
 }
 
 // A time in milliseconds; "expiré" for a read that timed out with nothing, "-" for none.
@@ -283,10 +283,10 @@ void Conformance::Print(const Row &row) const {
         line += QLatin1Char('\n') + QString(Columns::Result, QLatin1Char(' '));
     else
         line = line.leftJustified(Columns::Result);
-    QTextStream(stdout) << line
-                        << (row.faults.isEmpty() ? QStringLiteral("conforme")
-                                                 : row.faults.join(QStringLiteral(" ; ")))
-                        << '\n';
+    ::Print(stdout, line +
+                        (row.faults.isEmpty() ? QStringLiteral("conforme")
+                                              : row.faults.join(QStringLiteral(" ; "))) +
+                        QLatin1Char('\n'));
 }
 
 } // namespace

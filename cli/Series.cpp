@@ -1,6 +1,7 @@
 #include "Series.h"
 
 #include "Chart.h"
+#include "Console.h"
 #include "CsvDialect.h"
 #include "CsvFile.h"
 #include "Exception.h"
@@ -10,7 +11,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <unistd.h>
@@ -24,11 +24,6 @@ using ExchangeText::Result;
 constexpr qint64 LatenessMs = 100;
 // The longest single wait: Qt's timers count milliseconds in an int.
 constexpr qint64 LongestWaitMs = 3600000;
-
-void Print(FILE *stream, const QString &text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
 
 // One row of the series: an exchange, or a slot in which none started.
 struct Row {

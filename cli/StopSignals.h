@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 // SIGINT, SIGTERM and SIGHUP (unless ignored at start) end a series between two exchanges: the
-// exchange under way finishes and its row is written whole. Wait() lets the lockout timer tick
-// meanwhile.
+// exchange under way finishes and its row is written whole. On Windows, Ctrl+C and Ctrl+Break
+// do, reported as SIGINT and SIGBREAK. Wait() lets the lockout timer tick meanwhile. Each system
+// has its own.
 class StopSignals {
 public:
     StopSignals();        // installs the handlers

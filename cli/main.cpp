@@ -4,6 +4,7 @@
 #include "Chart.h"
 #include "CliOptions.h"
 #include "Conformance.h"
+#include "Console.h"
 #include "Exception.h"
 #include "Journal.h"
 #include "LineSettings.h"
@@ -13,12 +14,11 @@
 #include "Session.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace {
 
 void Error(const QString &text) {
-    std::fputs(("velanor-cli : " + text + '\n').toLocal8Bit().constData(), stderr);
+    Print(stderr, "velanor-cli : " + text + '\n');
 }
 
 // Where Linux keeps the names of serial devices that stay the same from one plugging to the next.
@@ -27,7 +27,7 @@ constexpr char StableNames[] = "/dev/serial/by-id";
 int ListPorts() {
     try {
         for (const QString &line : PortList(QLatin1String(StableNames)))
-            std::puts(line.toLocal8Bit().constData());
+            Print(stdout, line + QLatin1Char('\n'));
     } catch (const EComPort &error) {
         Error(error.Message());
         return 3;
@@ -45,7 +45,7 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     if (options.mode == CliOptions::Mode::Help) {
-        std::fputs(CliOptions::Usage().toLocal8Bit().constData(), stdout);
+        Print(stdout, CliOptions::Usage());
         return 0;
     }
     if (options.mode == CliOptions::Mode::Chart) {
@@ -57,7 +57,7 @@ int main(int argc, char *argv[]) {
         }
     }
     if (options.mode == CliOptions::Mode::Version) {
-        std::puts("velanor-cli " VELANOR_VERSION);
+        Print(stdout, QStringLiteral("velanor-cli " VELANOR_VERSION "\n"));
         return 0;
     }
     if (options.mode == CliOptions::Mode::Ports)

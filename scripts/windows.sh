@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velanor for Windows from this tree: a static Qt for Windows, built once from Debian's own
-# qt6-base source into a cache outside the tree; then velanor.exe (one statically linked program)
-# and its setup program velanor-1.0-setup.exe, in build-win/.
+# qt6-base source into a cache outside the tree; then velanor.exe and velanor-cli.exe (each one
+# statically linked program) and their setup program velanor-1.0-setup.exe, in build-win/.
 #   scripts/windows.sh          everything
 #   scripts/windows.sh qt       only the static Qt (into the cache)
 # The cache is $VELANOR_QT_WIN_CACHE, or ~/.cache/velanor/qt-win; one folder per set of inputs
@@ -95,27 +95,32 @@ build_qt() {
 build_qt
 [ "${1:-}" = qt ] && exit 0
 
-# velanor.exe, configured with the wrapper that this Qt installs (it finds Qt inside the cache
-# and chains to our toolchain file).
+# The programs, configured with the wrapper that this Qt installs (it finds Qt inside the cache
+# and chains to our toolchain file); the Wine tests' programs with them.
 started=$SECONDS
 "$qt_prefix/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
 cmake --build "$build" -j"$(nproc)"
-x86_64-w64-mingw32-strip "$build/velanor.exe"
-echo "velanor.exe construit en $((SECONDS - started)) s"
+programs=(velanor.exe velanor-cli.exe)
+for program in "${programs[@]}"; do
+    x86_64-w64-mingw32-strip "$build/$program"
+done
+echo "${programs[*]} construits en $((SECONDS - started)) s"
 
 # Only Windows' own DLLs: nothing from mingw's runtime, nothing from Qt.
-imports=$(x86_64-w64-mingw32-objdump -p "$build/velanor.exe" | sed -n 's/^\tDLL Name: //p')
-for dll in $imports; do
-    case "${dll,,}" in
-    libgcc* | libstdc* | libwinpthread* | qt6* | lib*)
-        echo "velanor.exe a besoin de $dll" >&2
-        exit 1
-        ;;
-    esac
+for program in "${programs[@]}"; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$build/$program" | sed -n 's/^\tDLL Name: //p')
+    for dll in $imports; do
+        case "${dll,,}" in
+        libgcc* | libstdc* | libwinpthread* | qt6* | lib*)
+            echo "$program a besoin de $dll" >&2
+            exit 1
+            ;;
+        esac
+    done
 done
 
-# The setup program, beside the program.
+# The setup program, beside the programs.
 version=$(sed -n 's/^project(velanor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 makensis -V2 -DVERSION="$version" -DBUILD="$build" -DROOT="$root" \
     -DOUTFILE="$build/velanor-$version-setup.exe" "$root/packaging/windows/velanor.nsi"

@@ -1,9 +1,9 @@
 ; The setup program of Velanor for Windows, made by scripts/windows.sh:
 ;   makensis -DVERSION=1.0 -DBUILD=<build folder> -DROOT=<source tree> -DOUTFILE=<setup.exe>
-; Installs velanor.exe and its help into Program Files, a Start-menu entry, an entry in
-; "Apps & features" with an uninstaller. The configuration file c:\velanor.ini is created if
-; missing (a standard user may not create files at the root of C:) and the Users group may
-; modify it; the uninstaller leaves it, with the settings saved in it.
+; Installs velanor.exe, velanor-cli.exe and the help into Program Files, a Start-menu entry, an
+; entry in "Apps & features" with an uninstaller. The configuration file c:\velanor.ini is
+; created if missing (a standard user may not create files at the root of C:) and the Users
+; group may modify it; the uninstaller leaves it, with the settings saved in it.
 Unicode true
 ; 64-bit, like the program: Wine without its 32-bit half runs it too.
 Target amd64-unicode
@@ -48,6 +48,7 @@ Section "Velanor"
     SetShellVarContext all
     SetOutPath "$INSTDIR"
     File "${BUILD}/velanor.exe"
+    File "${BUILD}/velanor-cli.exe"
     File "${BUILD}/VELANOR.HLP"
     File "/oname=LICENSE.txt" "${ROOT}/LICENSE"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -80,6 +81,7 @@ Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\Velanor.lnk"
     Delete "$INSTDIR\velanor.exe"
+    Delete "$INSTDIR\velanor-cli.exe"
     Delete "$INSTDIR\VELANOR.HLP"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"

@@ -5,8 +5,12 @@
 #   2. tst_wine.exe, one function at a time, against velanor-board with that function's faults,
 #      the board's pseudo-terminal linked as COM5 in the prefix's dosdevices; the settings file
 #      once more as a user who may change c:\velanor.ini but add no file beside it;
-#   3. tst_layout.exe, the texts against their controls with the fonts of a Windows PC, at each
-#      scale of the high-DPI settings; pictures of the four windows at 100 % and 200 %.
+#   3. velanor-cli.exe, as installed, against velanor-board on COM5: one reading and its
+#      journal, a series and its CSV, Ctrl+C in a series, the conformance run on a healthy board
+#      and on a faulty one;
+#   4. tst_layout.exe, the texts against their controls with the fonts of a Windows PC, at each
+#      scale of the high-DPI settings; pictures of the four windows at 100 % and 200 %;
+#   5. the uninstallation.
 # tests/wine/run.sh WINDOWS_BUILD LINUX_BUILD (the Linux build holds tools/velanor-board)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,10 +73,12 @@ shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velanor.lnk
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velanor'
 wine "$win/velanor-1.0-setup.exe" /S
 wineserver -w
-for file in velanor.exe VELANOR.HLP LICENSE.txt uninstall.exe; do
+for file in velanor.exe velanor-cli.exe VELANOR.HLP LICENSE.txt uninstall.exe; do
     [ -f "$installed/$file" ] || fail "installation : $file manque"
 done
-cmp -s "$installed/velanor.exe" "$win/velanor.exe" || fail "installation : velanor.exe diffère"
+for program in velanor.exe velanor-cli.exe; do
+    cmp -s "$installed/$program" "$win/$program" || fail "installation : $program diffère"
+done
 [ -f "$shortcut" ] || fail "installation : pas de raccourci dans le menu Démarrer"
 wine reg query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' ||
     fail "installation : pas d'entrée dans « Applications et fonctionnalités »"
@@ -132,6 +138,7 @@ run_case missingPortCarriesTheWindowsError
 run_case portsListedFromTheRegistry
 run_case settingsKeptAtTheRootOfC
 
+
 # The settings file as a standard user sees the root of C: the file is theirs to change, the
 # folder takes no new file. A prefix of that user's own (Wine wants its owner), in a folder
 # that the user can reach; as root the user is nobody, otherwise the caller.
@@ -161,7 +168,121 @@ chmod u+w "$user_dir/prefix/drive_c"
 rm -rf "$user_dir"
 user_dir=
 
-# The texts against their controls, at each scale.
+# 3. velanor-cli.exe, as installed, against the board on COM5, as typed in a command prompt.
+cli_exe="$installed/velanor-cli.exe"
+# run_cli NAME ARGUMENTS...: its standard output in $work/NAME.out, its error in NAME.err, its
+# status in cli_status.
+run_cli() {
+    local name=$1
+    shift
+    cli_status=0
+    wine "$cli_exe" "$@" >"$work/$name.out" 2>"$work/$name.err" || cli_status=$?
+}
+# cli_ended NAME STATUS: whether it ended with STATUS; if not, a failure with what it wrote.
+cli_ended() {
+    [ "$cli_status" = "$2" ] && return 0
+    fail "velanor-cli $1 : code $cli_status au lieu de $2"
+    sed 's/^/    /' "$work/$1.out" "$work/$1.err" >&2
+    return 1
+}
+# check_csv FILE: a CSV of whole rows of the header's six fields, each a pressure reading, read
+# by Python's csv module; prints the number of rows.
+check_csv() {
+    python3 - "$1" <<'PYTHON'
+import csv, datetime, sys
+data = open(sys.argv[1], encoding="utf-8", newline="").read()
+assert data.endswith("\r\n"), "la dernière ligne n'est pas entière"
+rows = list(csv.reader(data.splitlines(keepends=True)))
+assert rows[0] == ["heure", "commande", "envoyé", "reçu", "valeurs", "résultat"], rows[0]
+for row in rows[1:]:
+    datetime.datetime.fromisoformat(row[0])
+    assert row[1:] == ["pression", "02", "02 1A 7F", "1A 7F", "Transmission effectuée."], row
+print(len(rows) - 1)
+PYTHON
+}
+
+case_started=$SECONDS
+start_board
+# One reading, exactly as the window shows it, with its journal; by both names of the port.
+printf '%s\n' '$02 $02 $1A $7F' 'Ronflement : 1A' 'Pression : 7F' 'Transmission effectuée.' \
+    >"$work/pression.expected"
+for port in COM5 '\\.\COM5'; do
+    run_cli pression pression --port "$port" --journal "$(to_windows "$work/journal.txt")"
+    if cli_ended pression 0; then
+        cmp -s "$work/pression.out" "$work/pression.expected" && [ ! -s "$work/pression.err" ] ||
+            fail "velanor-cli pression --port $port : $(cat "$work/pression.out" "$work/pression.err")"
+    fi
+done
+# In a console: script(1) gives Wine a terminal, on which Wine's console shows what the program
+# wrote there, its cursor sequences aside.
+script -qec "wine $(printf '%q' "$cli_exe") --port COM5 pression" /dev/null </dev/null |
+    sed 's/\x1b\[?25[hl]//g; s/\r//g' >"$work/console.out" || true
+cmp -s "$work/console.out" "$work/pression.expected" ||
+    fail "velanor-cli dans une console : $(cat -v "$work/console.out")"
+[ "$(grep -c '^\[ *[0-9]* ms\] PC -> carte : "02"$' "$work/journal.txt")" = 2 ] &&
+    [ "$(grep -c '^\[ *[0-9]* ms\] carte -> PC : "021A7F"$' "$work/journal.txt")" = 2 ] ||
+    fail "velanor-cli --journal : $(cat "$work/journal.txt")"
+run_cli absent pression --port COM9
+if cli_ended absent 3; then
+    grep -q 'win error code: 2' "$work/absent.err" ||
+        fail "velanor-cli --port COM9 : $(cat "$work/absent.err")"
+fi
+
+# A series in CSV.
+run_cli serie pression --port COM5 --repeter 3 --csv "$(to_windows "$work/serie.csv")"
+if cli_ended serie 0; then
+    rows=$(check_csv "$work/serie.csv") && [ "$rows" = 3 ] ||
+        fail "velanor-cli --repeter 3 --csv : ${rows:-CSV illisible}"
+fi
+
+# Ctrl+C in a series, once the board has the third exchange's command: Wine hands the SIGINT
+# that a terminal sends on Ctrl+C to the program's console control handler as CTRL_C_EVENT. The
+# exchange under way ends and its row is written: the board saw as many exchanges as the CSV
+# has rows.
+exchanges() { echo $(($(grep -c 'PC -> carte : "02"' "$work/board.log") - ${1:-0})); }
+exchanges_before=$(exchanges)
+wine "$cli_exe" pression --port COM5 --duree 1h --csv "$(to_windows "$work/stop.csv")" \
+    >"$work/stop.out" 2>"$work/stop.err" &
+cli_pid=$!
+for _ in $(seq 300); do
+    [ "$(exchanges "$exchanges_before")" -ge 3 ] && break
+    sleep 0.05
+done
+kill -INT "$cli_pid"
+cli_status=0
+wait "$cli_pid" || cli_status=$?
+if cli_ended stop 130; then
+    rows=$(check_csv "$work/stop.csv") || rows=
+    sent=$(exchanges "$exchanges_before")
+    grep -q "série arrêtée : signal 2 reçu après $rows échange(s)" "$work/stop.err" &&
+        [ -n "$rows" ] && [ "$rows" -ge 3 ] && [ "$sent" = "$rows" ] ||
+        fail "velanor-cli, Ctrl+C : $(cat "$work/stop.err"), $sent envoi(s), ${rows:-?} ligne(s)"
+fi
+stop_board
+echo "  (velanor-cli, une lecture, une série, Ctrl+C : $((SECONDS - case_started)) s)"
+
+# The conformance run, on the healthy board and on one that echoes wrongly.
+case_started=$SECONDS
+start_board
+run_cli conformite conformite --port COM5 --ecriture 300
+stop_board
+if cli_ended conformite 0; then
+    [ "$(wc -l <"$work/conformite.out")" = 12 ] &&
+        [ "$(sed -n '2,11p' "$work/conformite.out" | grep -c '  conforme$')" = 10 ] &&
+        [ "$(tail -n 1 "$work/conformite.out")" = "La carte est conforme." ] ||
+        fail "velanor-cli conformite : $(cat "$work/conformite.out")"
+fi
+start_board --wrong-echo=99
+run_cli fautive conformite --port COM5
+stop_board
+if cli_ended fautive 1; then
+    grep -q 'mauvais écho « 99 »' "$work/fautive.out" &&
+        [ "$(tail -n 1 "$work/fautive.out")" = "La carte n'est pas conforme." ] ||
+        fail "velanor-cli conformite, mauvais écho : $(cat "$work/fautive.out")"
+fi
+echo "  (velanor-cli conformite, deux cartes : $((SECONDS - case_started)) s)"
+
+# 4. The texts against their controls, at each scale.
 for scale in 1 1.25 1.5 2; do
     printf 'tst_layout à %s : ' "$scale"
     run_test "tst_layout à $scale" "$work/layout-$scale.log" \
@@ -176,7 +297,7 @@ for dpi in 96 192; do
     VELANOR_WINE_SHOTS=$(to_windows "$win/screenshots/$dpi") run_case screenshots
 done
 
-# 4. Uninstalled: every file gone, the saved configuration kept as it was.
+# 5. Uninstalled: every file gone, the saved configuration kept as it was.
 wine "$installed/uninstall.exe" /S
 wineserver -w
 for _ in $(seq 100); do

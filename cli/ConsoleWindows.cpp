@@ -1,0 +1,50 @@
+// Windows: straight to the standard handles, past the C library, whose handling of a console's
+// code page differs from one runtime to the next.
+
+#include "Console.h"
+
+#include <windows.h>
+
+namespace {
+
+// A console takes escape sequences (the progress line's "erase to the end of the line") only
+// when asked to; it is asked for the time of the write and left as it was.
+bool WriteToConsole(HANDLE handle, DWORD mode, const QString &text) {
+    const bool sequences = SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    const auto *characters = reinterpret_cast<const wchar_t *>(text.utf16());
+    DWORD left = static_cast<DWORD>(text.size());
+    bool written = true;
+    while (written && left > 0) {
+        DWORD done = 0;
+        written = WriteConsoleW(handle, characters, left, &done, nullptr) && done > 0;
+        characters += done;
+        left -= done;
+    }
+    if (sequences)
+        SetConsoleMode(handle, mode);
+    return written;
+}
+
+bool WriteToFile(HANDLE handle, const QByteArray &bytes) {
+    const char *data = bytes.constData();
+    DWORD left = static_cast<DWORD>(bytes.size());
+    while (left > 0) {
+        DWORD done = 0;
+        if (!WriteFile(handle, data, left, &done, nullptr) || done == 0)
+            return false;
+        data += done;
+        left -= done;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Print(std::FILE *stream, const QString &text) {
+    std::fflush(stream);
+    const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode))
+        return WriteToConsole(handle, mode, text);
+    return WriteToFile(handle, text.toUtf8());
+}
