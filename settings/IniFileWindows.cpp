@@ -153,3 +153,31 @@ int OpenForWriting(const QString &path, WriteMode mode) {
         Fail(QStringLiteral("Cannot open"), path, GetLastError());
     return fd;
 }
+
+namespace {
+
+// The identity of an open disk file: its volume and its index there.
+bool FileIdentity(HANDLE file, BY_HANDLE_FILE_INFORMATION &info) {
+    return file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(file, &info);
+}
+
+} // namespace
+
+bool SameFile(const QString &path, int fd) {
+    BY_HANDLE_FILE_INFORMATION opened{}, named{};
+    if (path.isEmpty() || !FileIdentity(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), opened))
+        return false;
+    const bool output = path == QLatin1String("-");
+    const HANDLE file =
+        output ? GetStdHandle(STD_OUTPUT_HANDLE)
+               : CreateFileW(Native(QDir::toNativeSeparators(path)), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool found = FileIdentity(file, named);
+    if (!output && file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return found && named.dwVolumeSerialNumber == opened.dwVolumeSerialNumber &&
+           named.nFileIndexHigh == opened.nFileIndexHigh &&
+           named.nFileIndexLow == opened.nFileIndexLow;
+}

@@ -22,9 +22,7 @@ enum class WriteMode {
 // caller to close. Raises Exception.
 int OpenForWriting(const QString &path, WriteMode mode);
 
-#ifndef Q_OS_WIN
 // Whether `path` ("-": the standard output) names the regular file open at `fd`: the same
-// device and inode, whatever names lead to it. False for an empty path, one that names nothing,
-// and devices such as /dev/null.
+// file, whatever names lead to it (on Windows, the same volume and file index). False for an
+// empty path, one that names nothing, and devices such as /dev/null or NUL.
 bool SameFile(const QString &path, int fd);
-#endif
