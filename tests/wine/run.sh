@@ -185,18 +185,20 @@ cli_ended() {
     sed 's/^/    /' "$work/$1.out" "$work/$1.err" >&2
     return 1
 }
-# check_csv FILE: a CSV of whole rows of the header's six fields, each a pressure reading, read
-# by Python's csv module; prints the number of rows.
+# check_csv FILE: a CSV of whole rows under the series' header, each a pressure reading on its
+# slot, read by Python's csv module; prints the number of rows.
 check_csv() {
     python3 - "$1" <<'PYTHON'
 import csv, datetime, sys
 data = open(sys.argv[1], encoding="utf-8", newline="").read()
 assert data.endswith("\r\n"), "la dernière ligne n'est pas entière"
 rows = list(csv.reader(data.splitlines(keepends=True)))
-assert rows[0] == ["heure", "commande", "envoyé", "reçu", "valeurs", "résultat"], rows[0]
-for row in rows[1:]:
-    datetime.datetime.fromisoformat(row[0])
-    assert row[1:] == ["pression", "02", "02 1A 7F", "1A 7F", "Transmission effectuée."], row
+assert rows[0] == ["créneau", "temps (s)", "heure", "fuseau", "commande", "statut", "ronflement",
+                   "pression", "envoyé", "reçu", "écartés"], rows[0]
+for slot, row in enumerate(rows[1:]):
+    assert int(row[0]) == slot and float(row[1]) >= slot, row
+    datetime.datetime.fromisoformat(row[2])
+    assert row[4:] == ["pression", "ok", "26", "127", "02", "02 1A 7F", "0"], row
 print(len(rows) - 1)
 PYTHON
 }
