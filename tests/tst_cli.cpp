@@ -2,6 +2,7 @@
 // the wire and its printed result, the exit statuses, series in CSV (whole rows however they
 // stop), the journal beside the board's own log, and the conformance run.
 
+#include "Accounts.h"
 #include "BoardCommandLine.h"
 #include "BoardSimulator.h"
 #include "PortList.h"
@@ -173,18 +174,6 @@ QStringList Bursts(const QString &log) {
         if (line.startsWith('['))
             bursts << line.section("] ", 1);
     return bursts;
-}
-
-// The other account of a shared folder.
-constexpr uid_t MemberUid = 65534;
-constexpr gid_t MemberGid = 65534;
-
-template <typename Action> void AsMember(Action action) {
-    QVERIFY(setegid(MemberGid) == 0);
-    QVERIFY(seteuid(MemberUid) == 0);
-    action();
-    QVERIFY(seteuid(0) == 0);
-    QVERIFY(setegid(0) == 0);
 }
 
 void Chmod(const QString &path, mode_t mode) {

@@ -1,6 +1,7 @@
 // Saving and loading the port settings through the menu "&Fichier", against real files and a
 // real pseudo-terminal.
 
+#include "Accounts.h"
 #include "ComSettings.h"
 #include "Exception.h"
 #include "ConfigurationFileOverride.h"
@@ -115,18 +116,6 @@ template <typename Action> void AsUnprivilegedUser(Action action) {
     action();
     if (root)
         QVERIFY(seteuid(0) == 0);
-}
-
-// The other account of a shared folder: another user, in the folder's group.
-constexpr uid_t MemberUid = 65534;
-constexpr gid_t MemberGid = 65534;
-
-template <typename Action> void AsMember(Action action) {
-    QVERIFY(setegid(MemberGid) == 0);
-    QVERIFY(seteuid(MemberUid) == 0);
-    action();
-    QVERIFY(seteuid(0) == 0);
-    QVERIFY(setegid(0) == 0);
 }
 
 // A second member of the group, with files of its own that no one else may read.
