@@ -118,17 +118,6 @@ template <typename Action> void AsUnprivilegedUser(Action action) {
         QVERIFY(seteuid(0) == 0);
 }
 
-// A second member of the group, with files of its own that no one else may read.
-constexpr uid_t SecondUid = 65533;
-
-template <typename Action> void AsSecondMember(Action action) {
-    QVERIFY(setegid(MemberGid) == 0);
-    QVERIFY(seteuid(SecondUid) == 0);
-    action();
-    QVERIFY(seteuid(0) == 0);
-    QVERIFY(setegid(0) == 0);
-}
-
 void Own(const QString &path, uid_t uid, gid_t gid, mode_t mode) {
     QVERIFY(lchown(QFile::encodeName(path).constData(), uid, gid) == 0);
     QVERIFY(chmod(QFile::encodeName(path).constData(), mode) == 0);
