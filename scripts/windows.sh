@@ -67,6 +67,32 @@ fetch_qt_source() {
     (cd "$work" && apt-get "${apt_options[@]}" source -qq --only-source "qt6-base=$qt_version")
 }
 
+# The same Qt, prebuilt under the same key, in the shared folder beside the clone
+# (../shared/qt-win/KEY.tar.xz, with SHA256SUMS): unpacked into the default cache, the only
+# folder it can live in, since some of Qt's files name it. Nothing when the key has changed.
+unpack_prebuilt_qt() {
+    local shared="$root/../shared/qt-win" key
+    key=$(qt_key)
+    [ -f "$shared/$key.tar.xz" ] && [ -f "$shared/SHA256SUMS" ] || return 0
+    [ "$cache_root" = "$HOME/.cache/velanor/qt-win" ] || return 0
+    local expected actual
+    expected=$(awk -v name="$key.tar.xz" '$2 ~ ("/" name "$") || $2 == name {print $1}' \
+        "$shared/SHA256SUMS")
+    actual=$(sha256sum "$shared/$key.tar.xz" | cut -d' ' -f1)
+    if [ -z "$expected" ] || [ "$expected" != "$actual" ]; then
+        echo "Qt pour Windows préconstruit ignoré : somme de contrôle différente" >&2
+        return 0
+    fi
+    mkdir -p "$cache_root"
+    local unpack="$cache_root/unpack-$key"
+    rm -rf "$unpack" && mkdir -p "$unpack"
+    tar -xJf "$shared/$key.tar.xz" -C "$unpack"
+    [ -f "$unpack/$key/bin/qt-cmake" ] && mv "$unpack/$key" "$qt_prefix"
+    rm -rf "$unpack"
+    [ -f "$qt_prefix/bin/qt-cmake" ] && echo "Qt pour Windows préconstruit : $qt_prefix"
+    return 0
+}
+
 build_qt() {
     [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
     local work="$cache_root/work-$(qt_key)"
@@ -74,6 +100,8 @@ build_qt() {
     # One build of a given Qt at a time; a build that was stopped goes on where it stood.
     exec {lock}>"$cache_root/lock-$(qt_key)"
     flock "$lock"
+    [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
+    unpack_prebuilt_qt
     [ -f "$qt_prefix/bin/qt-cmake" ] && return 0
     local started=$SECONDS
     if [ ! -f "$work/build/build.ninja" ]; then
