@@ -212,15 +212,22 @@ QByteArray ChartSeries(const QList<std::pair<qint64, double>> &rows) {
     return csv;
 }
 
-// "graphique" in a child whose address space is at most `limitBytes` (0: no limit), so that a
-// runaway one fails instead of taking the machine.
-Run DrawChart(const QString &csv, const QString &svg, qint64 limitBytes = 0) {
+// AddressSanitizer reserves terabytes of address space: no limit on it holds there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// "graphique" in a child whose address space is at most `limitBytes`, by default a few GiB so
+// that a runaway one fails instead of taking the machine.
+Run DrawChart(const QString &csv, const QString &svg, qint64 limitBytes = qint64{2} << 30) {
     QProcess process;
-    const rlim_t limit = limitBytes > 0 ? static_cast<rlim_t>(limitBytes) : (rlim_t{2} << 30);
-    process.setChildProcessModifier([limit] {
-        const rlimit space{limit, limit};
-        setrlimit(RLIMIT_AS, &space);
-    });
+    if (!AddressSanitizer)
+        process.setChildProcessModifier([limit = static_cast<rlim_t>(limitBytes)] {
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        });
     process.start(VELANOR_CLI, {"graphique", csv, svg});
     process.waitForStarted();
     return Finish(process, 60000);
@@ -1229,7 +1236,7 @@ void TestCli::chartOfAnyCsvIsSafe() {
 
 // "graphique" needs little more memory than the file's size, whatever the file holds: its
 // address space is held to a base, measured on a file with only a header, and four times the
-// file. Address space counts differently under AddressSanitizer, which reserves terabytes.
+// file.
 void TestCli::chartMemoryStaysNearTheFilesSize_data() {
     QTest::addColumn<QByteArray>("csv");
     QByteArray blank = ChartCsv({});
@@ -1242,9 +1249,8 @@ void TestCli::chartMemoryStaysNearTheFilesSize_data() {
 }
 
 void TestCli::chartMemoryStaysNearTheFilesSize() {
-#ifdef __SANITIZE_ADDRESS__
-    QSKIP("AddressSanitizer reserves address space of its own");
-#endif
+    if (AddressSanitizer)
+        QSKIP("AddressSanitizer reserves address space of its own");
     QFETCH(QByteArray, csv);
     QTemporaryDir dir;
     const QString svgPath = dir.filePath("série.svg");
