@@ -1181,6 +1181,9 @@ void TestCli::chartOfAnyCsvIsSafe_data() {
         << ChartCsv({ChartRow(0, "1", "\xff\xc0z")}) << 0 << "« \\xFF\\xC0z »" << 1;
     QTest::newRow("terminal escapes in a bad row")
         << ChartCsv({ChartRow(0, "1"), ChartRow(1, "\x1b]0;pris\x07\x1b[31m")}) << 4 << "" << 1;
+    const QByteArray c1 = "\xc2\x9b"; // CSI on a terminal that reads 8-bit controls
+    QTest::newRow("C1 escape in a bad row")
+        << ChartCsv({ChartRow(0, "1"), ChartRow(1, c1 + "31m")}) << 4 << "" << 1;
     QTest::newRow("row too long to quote")
         << ChartCsv({ChartRow(0, "1"), ChartRow(1, QByteArray(100000, '\x1b'))}) << 4 << "" << 1;
     QTest::newRow("2 MiB command")
