@@ -71,9 +71,8 @@ CsvDialect::Reader::Reader(QByteArrayView bytes) : bytes_(bytes) {
     const qsizetype end = header.indexOf('\n');
     if (end >= 0)
         header.truncate(end);
-    if (header.count(';') > header.count(','))
-        kind_ = Kind::Spreadsheet;
-    separator_ = CsvDialect(kind_).Separator().toLatin1();
+    const Kind kind = header.count(';') > header.count(',') ? Kind::Spreadsheet : Kind::Rfc4180;
+    separator_ = CsvDialect(kind).Separator().toLatin1();
 }
 
 bool CsvDialect::Reader::Next(qsizetype maxFields) {

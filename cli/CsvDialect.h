@@ -34,7 +34,6 @@ public:
     class Reader {
     public:
         explicit Reader(QByteArrayView bytes);
-        Kind kind() const { return kind_; }
         // Reads the next row, keeping at most `maxFields` of its fields; false at the end.
         bool Next(qsizetype maxFields);
         // The row's fields as written, quotes and all: Unquoted() and Number() read one.
@@ -49,7 +48,6 @@ public:
         qsizetype at_ = 0;
         qint64 next_ = 1;
         char separator_ = ',';
-        Kind kind_ = Kind::Rfc4180;
         std::vector<QByteArrayView> fields_;
         qsizetype count_ = 0;
         qint64 line_ = 0;
