@@ -1206,6 +1206,12 @@ void TestCli::chartOfAnyCsvIsSafe_data() {
     for (qint64 slot = 0; slot < 500000; ++slot)
         shuffled << std::pair{slot, (slot * 7919 % 500000) * 0.01};
     QTest::newRow("500,000 rows out of order") << ChartSeries(shuffled) << 0 << "" << -1;
+    QList<QByteArrayList> failing;
+    for (qint64 slot = 0; slot < 100000; ++slot)
+        failing << ChartRow(slot, QByteArray::number((slot * 7919 % 100000) * 0.01, 'f', 3), "p",
+                            "2026", slot % 3 ? "12,200" : ",");
+    QTest::newRow("100,000 rows out of order, a third without readings")
+        << ChartCsv(failing) << 0 << "" << -1;
     QList<std::pair<qint64, double>> sorted;
     for (qint64 slot = 0; slot < 500000; ++slot)
         sorted << std::pair{slot, slot * 0.01};
