@@ -1,6 +1,7 @@
 #include "CsvDialect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,50 +63,81 @@ QString CsvDialect::Zone(const QDateTime &local) {
         .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<CsvDialect::Table> CsvDialect::Read(const QByteArray &bytes) {
-    Table table;
-    QByteArray data = bytes;
-    if (data.startsWith(ByteOrderMark)) {
-        data.remove(0, ByteOrderMark.size());
-        table.kind = Kind::Spreadsheet;
-    }
-    const QString text = QString::fromUtf8(data);
-    const QString header = text.section(QLatin1Char('\n'), 0, 0);
-    if (header.count(QLatin1Char(';')) > header.count(QLatin1Char(',')))
-        table.kind = Kind::Spreadsheet;
-    const QChar separator = CsvDialect(table.kind).Separator();
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
-                field += text[++i];
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                field += c;
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == separator) {
-            row << std::exchange(field, {});
-        } else if (c == QLatin1Char('\n')) {
-            if (field.endsWith(QLatin1Char('\r')))
-                field.chop(1);
-            row << std::exchange(field, {});
-            table.rows << std::exchange(row, {});
-        } else {
-            field += c;
-        }
-    }
-    if (quoted || !field.isEmpty() || !row.isEmpty() || table.rows.isEmpty())
-        return std::nullopt; // not whole rows
-    return table;
+CsvDialect::Reader::Reader(QByteArrayView bytes) : bytes_(bytes) {
+    if (bytes_.startsWith(QByteArrayView(ByteOrderMark)))
+        at_ = ByteOrderMark.size();
+    // A spreadsheet may save either form with the mark: the header tells them apart.
+    QByteArrayView header = bytes_.sliced(at_);
+    const qsizetype end = header.indexOf('\n');
+    if (end >= 0)
+        header.truncate(end);
+    const Kind kind = header.count(';') > header.count(',') ? Kind::Spreadsheet : Kind::Rfc4180;
+    separator_ = CsvDialect(kind).Separator().toLatin1();
 }
 
-std::optional<double> CsvDialect::Number(const QString &text) {
+bool CsvDialect::Reader::Next(qsizetype maxFields) {
+    fields_.clear();
+    count_ = 0;
+    if (at_ >= bytes_.size())
+        return false;
+    line_ = next_;
+    const qsizetype start = at_;
+    qsizetype field = at_;
+    bool quoted = false;
+    const auto keep = [&](qsizetype end) {
+        if (count_++ < maxFields)
+            fields_.push_back(bytes_.sliced(field, end - field));
+    };
+    for (; at_ < bytes_.size(); ++at_) {
+        const char c = bytes_[at_];
+        if (c == '\n')
+            ++next_;
+        if (c == '"') {
+            quoted = !quoted; // a doubled quote inside quotes closes and opens again
+        } else if (quoted) {
+            continue;
+        } else if (c == separator_) {
+            keep(at_);
+            field = at_ + 1;
+        } else if (c == '\n') {
+            const qsizetype end = at_ > field && bytes_[at_ - 1] == '\r' ? at_ - 1 : at_;
+            keep(end);
+            row_ = bytes_.sliced(start, end - start);
+            ++at_;
+            whole_ = true;
+            return true;
+        }
+    }
+    keep(at_);
+    row_ = bytes_.sliced(start);
+    whole_ = false;
+    return true;
+}
+
+QByteArray CsvDialect::Unquoted(QByteArrayView field) {
+    if (!field.contains('"'))
+        return field.toByteArray();
+    QByteArray text;
+    bool quoted = false;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '"')
+            text += field[i];
+        else if (quoted && i + 1 < field.size() && field[i + 1] == '"')
+            text += field[++i];
+        else
+            quoted = !quoted;
+    }
+    return text;
+}
+
+std::optional<double> CsvDialect::Number(QByteArrayView field) {
+    // Longer than any number written in full: no need to read it.
+    constexpr qsizetype Longest = 400;
+    if (field.size() > Longest)
+        return std::nullopt;
+    QByteArray text = Unquoted(field);
+    text.replace(',', '.');
     bool ok = false;
-    const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // The two forms of a series' CSV file. RFC 4180, for programs: "," between fields, a decimal
 // point, UTF-8, ISO 8601 times. The spreadsheet form of a French locale
@@ -26,14 +28,35 @@ public:
     QString Time(const QDateTime &local) const;  // the local date and time
     static QString Zone(const QDateTime &local); // "UTC+01:00", never read as a number
 
-    // A file of either form: its rows of fields, the header first, with the kind it was in.
-    struct Table {
-        Kind kind = Kind::Rfc4180;
-        QList<QStringList> rows;
+    // The rows of a file of either form, one at a time straight from its bytes, which must
+    // outlive the reader: the byte-order mark skipped if there is one, the separator the one the
+    // header line has more of. A file may come from anyone: nothing here grows with it.
+    class Reader {
+    public:
+        explicit Reader(QByteArrayView bytes);
+        // Reads the next row, keeping at most `maxFields` of its fields; false at the end.
+        bool Next(qsizetype maxFields);
+        // The row's fields as written, quotes and all: Unquoted() and Number() read one.
+        const std::vector<QByteArrayView> &Fields() const { return fields_; }
+        qsizetype FieldCount() const { return count_; } // kept or not
+        qint64 Line() const { return line_; }           // where the row starts, from 1
+        bool Whole() const { return whole_; }           // whether its line ended
+        QByteArrayView Text() const { return row_; }    // the row as written
+
+    private:
+        QByteArrayView bytes_;
+        qsizetype at_ = 0;
+        qint64 next_ = 1;
+        char separator_ = ',';
+        std::vector<QByteArrayView> fields_;
+        qsizetype count_ = 0;
+        qint64 line_ = 0;
+        bool whole_ = true;
+        QByteArrayView row_;
     };
-    static std::optional<Table> Read(const QByteArray &text);
-    // A number of either form, e.g. "12,034".
-    static std::optional<double> Number(const QString &text);
+    static QByteArray Unquoted(QByteArrayView field);
+    // A finite number of either form, e.g. "12,034"; nothing for any other field.
+    static std::optional<double> Number(QByteArrayView field);
 
 private:
     QChar Separator() const;

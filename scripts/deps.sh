@@ -12,8 +12,8 @@ VELANOR_PACKAGES=(
     # build: the cross-compiler, and Wine to run what it makes.
     g++-mingw-w64-x86-64-posix wine wine64
     # velanor-cli's series as their users read them: Python's csv and pandas, LibreOffice Calc
-    # in the French locale, and its chart rendered by rsvg-convert.
-    python3 python3-pandas python3-pil libreoffice-calc-nogui librsvg2-bin locales
+    # in the French locale, and its chart rendered by rsvg-convert and read by xmllint.
+    python3 python3-pandas python3-pil libreoffice-calc-nogui librsvg2-bin libxml2-utils locales
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.

@@ -12,12 +12,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 // The line's speed is any rate, set and read as termios2, whose kernel header clashes with
 // <termios.h>.
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -180,6 +183,116 @@ void Chmod(const QString &path, mode_t mode) {
     QVERIFY(chmod(QFile::encodeName(path).constData(), mode) == 0);
 }
 
+// A series' CSV for the chart: the header, then rows of slot, time, clock, command, status and
+// the two readings, written as given.
+QByteArray ChartCsv(const QList<QByteArrayList> &rows, const QByteArray &start = {},
+                    char separator = ',') {
+    QByteArray csv =
+        start + Header(PressureReadings).join(QLatin1Char(separator)).toUtf8() + "\r\n";
+    for (const QByteArrayList &row : rows)
+        csv += (row + QByteArrayList{"", "", ""}).join(separator) + "\r\n";
+    return csv;
+}
+
+QByteArrayList ChartRow(qint64 slot, const QByteArray &seconds, const QByteArray &command = "p",
+                        const QByteArray &clock = "2026-12-16T09:00:00.000",
+                        const QByteArray &values = "12,200") {
+    return QByteArrayList{QByteArray::number(slot), seconds, clock, "UTC+01:00", command, "ok"} +
+           values.split(',');
+}
+
+// The CSV of `rows` in order, each its slot and its time in `seconds`.
+QByteArray ChartSeries(const QList<std::pair<qint64, double>> &rows) {
+    QByteArray csv = ChartCsv({});
+    for (const auto &[slot, seconds] : rows)
+        csv += QByteArray::number(slot) + ',' + QByteArray::number(seconds, 'f', 3) +
+               ",2026-12-16T09:00:00.000,UTC+01:00,pression,ok," +
+               QByteArray::number(slot * 7 % 256) + ',' + QByteArray::number(slot % 200) +
+               ",,,\r\n";
+    return csv;
+}
+
+// AddressSanitizer reserves terabytes of address space: no limit on it holds there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// "graphique" in a child whose address space is at most `limitBytes`, by default a few GiB so
+// that a runaway one fails instead of taking the machine.
+Run DrawChart(const QString &csv, const QString &svg, qint64 limitBytes = qint64{2} << 30) {
+    QProcess process;
+    if (!AddressSanitizer)
+        process.setChildProcessModifier([limit = static_cast<rlim_t>(limitBytes)] {
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        });
+    process.start(VELANOR_CLI, {"graphique", csv, svg});
+    process.waitForStarted();
+    return Finish(process, 60000);
+}
+
+// Whether a program reading `svg` accepts it.
+bool Accepts(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The numbers the SVG draws with (path data, circles, the zone's edges), each finite and within
+// the picture, or the first that is not.
+QString FirstNumberOutside(const QByteArray &svg) {
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        QStringList numbers;
+        for (const char *name : {"cx", "cy", "x", "y", "x1", "x2", "y1", "y2"})
+            if (attributes.hasAttribute(name))
+                numbers << attributes.value(name).toString();
+        numbers << attributes.value("d").toString().split(QRegularExpression("[MLV ]"),
+                                                          Qt::SkipEmptyParts);
+        for (const QString &number : numbers) {
+            bool ok = false;
+            const double value = number.toDouble(&ok);
+            if (!ok || !std::isfinite(value) || value < -1000 || value > 2000)
+                return number;
+        }
+        if (attributes.hasAttribute("data-t1")) {
+            bool ok = false;
+            const double span = attributes.value("data-t1").toDouble(&ok);
+            if (!ok || !std::isfinite(span) || span <= 0)
+                return attributes.value("data-t1").toString();
+        }
+    }
+    return xml.hasError() ? xml.errorString() : QString();
+}
+
+// What a program says on a terminal: no control character but the line end, lines kept short.
+void ExpectTerminalSafe(const QString &text) {
+    for (const QString &line : text.split('\n')) {
+        QVERIFY2(line.size() <= 400, qPrintable(line.left(400)));
+        for (const QChar c : line)
+            QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format,
+                     qPrintable(QString::number(c.unicode(), 16)));
+    }
+}
+
+// The pieces of each reading's line in a chart: the starts of its path.
+QList<int> LinePieces(const QByteArray &svg) {
+    QList<int> pieces;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"path" &&
+            !xml.attributes().hasAttribute("class"))
+            pieces << xml.attributes().value("d").count('M');
+    return pieces;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -221,6 +334,10 @@ private slots:
     void conformanceBlamesTheTrialAtFault();
     void interruptedConformanceGivesNoVerdict();
     void conformanceShowsTimeOutsInAlignedColumns();
+    void chartOfAnyCsvIsSafe_data();
+    void chartOfAnyCsvIsSafe();
+    void chartMemoryStaysNearTheFilesSize_data();
+    void chartMemoryStaysNearTheFilesSize();
 };
 
 void TestCli::commands_data() {
@@ -1029,6 +1146,137 @@ void TestCli::conformanceShowsTimeOutsInAlignedColumns() {
                      qPrintable(table));
         }
     }
+}
+
+// A CSV file may come from anyone: whatever it holds, "graphique" ends, says what it left out in
+// text that cannot drive a terminal, and writes a small SVG that XML readers and renderers take.
+// A row is drawn only with finite numbers; the others are told, and the status is then 4.
+void TestCli::chartOfAnyCsvIsSafe_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown"); // in the SVG's texts
+    QTest::addColumn<int>("pieces");    // of each reading's line; -1: any
+
+    const auto one = [](const QByteArray &seconds) { return ChartCsv({ChartRow(0, seconds)}); };
+    QTest::newRow("1.7e308 s") << one("1.7e308") << 0 << "" << 1;
+    QTest::newRow("largest double") << one("1.7976931348623157e308") << 0 << "" << 1;
+    QTest::newRow("-1.7e308 s") << one("-1.7e308") << 4 << "" << 0;
+    QTest::newRow("inf s") << one("inf") << 4 << "" << 0;
+    QTest::newRow("nan s") << one("nan") << 4 << "" << 0;
+    QTest::newRow("1e400 s") << one("1e400") << 4 << "" << 0;
+    QTest::newRow("inf value") << ChartCsv(
+                                      {ChartRow(0, "0.5"), ChartRow(1, "1", "p", "2026", "inf,3")})
+                               << 4 << "" << 1;
+    QTest::newRow("NUL") << ChartCsv({ChartRow(0, "1", QByteArray("a\0b", 3))}) << 0
+                         << "« a\\x00b »" << 1;
+    QTest::newRow("U+0001") << ChartCsv({ChartRow(0, "1",
+                                                  "a\x01"
+                                                  "b")})
+                            << 0 << "« a\\x01b »" << 1;
+    QTest::newRow("ESC in the clock")
+        << ChartCsv({ChartRow(0, "1", "p", "\x1b[31m2026-12-16")}) << 0 << "du \\x1B[31m2026" << 1;
+    QTest::newRow("U+FFFE") << ChartCsv({ChartRow(0, "1", "a\xef\xbf\xbe")}) << 0
+                            << "« a\\xEF\\xBF\\xBE »" << 1;
+    QTest::newRow("invalid UTF-8")
+        << ChartCsv({ChartRow(0, "1", "\xff\xc0z")}) << 0 << "« \\xFF\\xC0z »" << 1;
+    QTest::newRow("terminal escapes in a bad row")
+        << ChartCsv({ChartRow(0, "1"), ChartRow(1, "\x1b]0;pris\x07\x1b[31m")}) << 4 << "" << 1;
+    const QByteArray c1 = "\xc2\x9b"; // CSI on a terminal that reads 8-bit controls
+    QTest::newRow("C1 escape in a bad row")
+        << ChartCsv({ChartRow(0, "1"), ChartRow(1, c1 + "31m")}) << 4 << "" << 1;
+    QTest::newRow("row too long to quote")
+        << ChartCsv({ChartRow(0, "1"), ChartRow(1, QByteArray(100000, '\x1b'))}) << 4 << "" << 1;
+    QTest::newRow("2 MiB command")
+        << ChartCsv({ChartRow(0, "1", QByteArray(2 << 20, 'c'))}) << 0 << "" << 1;
+    QTest::newRow("last line cut") << ChartCsv({ChartRow(0, "1")}) + "1,2,2026" << 4 << "" << 1;
+    QTest::newRow("blank lines")
+        << ChartCsv({ChartRow(0, "1"), ChartRow(1, "2")}).replace("\r\n1,", "\r\n\r\n\n1,") << 0
+        << "" << 1;
+    QTest::newRow("header only") << ChartCsv({}) << 0 << "" << 0;
+    QTest::newRow("BOM and commas") << ChartCsv({ChartRow(0, "1")}, "\xef\xbb\xbf") << 0 << "" << 1;
+    QTest::newRow("BOM and semicolons")
+        << ChartCsv({ChartRow(0, "1,5", "p", "2026", "12;200")}, "\xef\xbb\xbf", ';') << 0 << ""
+        << 1;
+    QList<std::pair<qint64, double>> runs;
+    for (int run = 0; run < 3; ++run)
+        for (int slot = 0; slot < 20; ++slot)
+            runs << std::pair{slot, slot * 0.5};
+    QTest::newRow("three runs appended") << ChartSeries(runs) << 0 << "" << 3;
+    QList<std::pair<qint64, double>> shuffled;
+    for (qint64 slot = 0; slot < 500000; ++slot)
+        shuffled << std::pair{slot, (slot * 7919 % 500000) * 0.01};
+    QTest::newRow("500,000 rows out of order") << ChartSeries(shuffled) << 0 << "" << -1;
+    QList<QByteArrayList> failing;
+    for (qint64 slot = 0; slot < 100000; ++slot)
+        failing << ChartRow(slot, QByteArray::number((slot * 7919 % 100000) * 0.01, 'f', 3), "p",
+                            "2026", slot % 3 ? "12,200" : ",");
+    QTest::newRow("100,000 rows out of order, a third without readings")
+        << ChartCsv(failing) << 0 << "" << -1;
+    QList<std::pair<qint64, double>> sorted;
+    for (qint64 slot = 0; slot < 500000; ++slot)
+        sorted << std::pair{slot, slot * 0.01};
+    QTest::newRow("500,000 rows") << ChartSeries(sorted) << 0 << "" << 1;
+}
+
+void TestCli::chartOfAnyCsvIsSafe() {
+    QFETCH(QByteArray, csv);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    QFETCH(int, pieces);
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("série.csv");
+    const QString svgPath = dir.filePath("série.svg");
+    WriteFile(csvPath, csv);
+    const Run run = DrawChart(csvPath, svgPath);
+    QCOMPARE(run.status, status);
+    ExpectTerminalSafe(run.err);
+    QVERIFY2(run.err.count('\n') <= 12, qPrintable(run.err.left(2000)));
+    const QByteArray svg = ReadFile(svgPath);
+    QVERIFY(svg.startsWith("<?xml"));
+    QVERIFY2(svg.size() < 1000000, qPrintable(QString::number(svg.size())));
+    QCOMPARE(FirstNumberOutside(svg), QString());
+    QVERIFY(Accepts("xmllint", {"--noout", svgPath}));
+    QVERIFY(Accepts("rsvg-convert", {"-o", dir.filePath("série.png"), svgPath}));
+    if (!shown.isEmpty())
+        QVERIFY2(QString::fromUtf8(svg).contains(shown.toHtmlEscaped()), svg.left(600).constData());
+    if (pieces >= 0)
+        QCOMPARE(LinePieces(svg), QList<int>({pieces, pieces}));
+}
+
+// "graphique" needs little more memory than the file's size, whatever the file holds: its
+// address space is held to a base, measured on a file with only a header, and four times the
+// file.
+void TestCli::chartMemoryStaysNearTheFilesSize_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QByteArray blank = ChartCsv({});
+    blank += QByteArray(16 << 20, '\n');
+    QTest::newRow("16 MiB of blank lines") << blank;
+    QList<std::pair<qint64, double>> rows;
+    for (qint64 slot = 0; slot < (16 << 20) / 64; ++slot)
+        rows << std::pair{slot, slot * 0.25};
+    QTest::newRow("16 MiB of rows") << ChartSeries(rows);
+}
+
+void TestCli::chartMemoryStaysNearTheFilesSize() {
+    if (AddressSanitizer)
+        QSKIP("AddressSanitizer reserves address space of its own");
+    QFETCH(QByteArray, csv);
+    QTemporaryDir dir;
+    const QString svgPath = dir.filePath("série.svg");
+    WriteFile(dir.filePath("vide.csv"), ChartCsv({}));
+    // The least address space, to a MiB, in which a header alone is drawn.
+    qint64 low = 0;
+    qint64 high = qint64{4} << 30;
+    while (high - low > (1 << 20)) {
+        const qint64 middle = (low + high) / 2;
+        (DrawChart(dir.filePath("vide.csv"), svgPath, middle).status == 0 ? high : low) = middle;
+    }
+    QVERIFY(high < (qint64{4} << 30));
+    const QString csvPath = dir.filePath("série.csv");
+    WriteFile(csvPath, csv);
+    const Run run = DrawChart(csvPath, svgPath, high + 4 * csv.size());
+    QVERIFY2(run.status == 0, qPrintable(QString::number(run.status) + run.err));
+    QVERIFY(Accepts("xmllint", {"--noout", svgPath}));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
