@@ -53,6 +53,11 @@ struct TComTimeouts {
     int WriteTotalConstant = 1000;
 };
 
+// Who named the port. A name that the user gave (on the command line or in the settings dialog)
+// is opened as it is; a name read from a settings file, which other members may write, is opened
+// only if it is a serial device or a terminal of the account that runs the program.
+enum class PortOrigin { User, SettingsFile };
+
 struct TComSettings {
     QString Port = QStringLiteral("COM1");
     TBaudRate BaudRate = TBaudRate::br19200;

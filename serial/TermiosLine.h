@@ -18,9 +18,12 @@ public:
     // Called while a read or write waits, whenever `wakeFd` becomes readable.
     using WakeHandler = std::function<void()>;
 
-    // Opens `path` for exclusive use and applies `settings`; raises on failure. The lights
-    // are kept only once Watch() has started their thread.
-    TermiosLine(const QString &path, const TComSettings &settings);
+    // Opens `path` for exclusive use and applies `settings`; raises on failure. A path of
+    // `origin` SettingsFile is opened only if it leads to a serial device or to a
+    // pseudo-terminal of this account. The lights are kept only once Watch() has started their
+    // thread.
+    TermiosLine(const QString &path, const TComSettings &settings,
+                PortOrigin origin = PortOrigin::User);
     ~TermiosLine() override; // stops watching and releases the device; never raises
 
     void Watch(LightsChanged changed);
@@ -61,7 +64,7 @@ public:
     static QString DevicePath(const QString &portName);
 
 private:
-    void OpenExclusive(const QString &path);
+    void OpenExclusive(const QString &path, PortOrigin origin);
     void Release();
     void Notified();
     int fd_ = -1;
