@@ -732,10 +732,10 @@ void TestCli::portNamedByTheSettingsFile() {
         QCOMPARE(heard, QByteArray("09"));
         return;
     }
-    QCOMPARE(run.status, 3);
-    QCOMPARE(run.err.section(RefusedPort, 0, 0), "velanor-cli : " + path + " : ");
     QCOMPARE(heard, QByteArray());
     QCOMPARE(LineModes(member.Terminal()), modes);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err.section(RefusedPort, 0, 0), "velanor-cli : " + path + " : ");
 }
 
 // The line's settings: the file's, the command line's over them. The journal names what was
