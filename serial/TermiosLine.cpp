@@ -171,8 +171,7 @@ int OpenJudged(const QString &path, PortOrigin origin) {
     // Only character devices are opened: a FIFO or a regular file is no serial port.
     if (!S_ISCHR(info.st_mode))
         RaiseComError(ComError::OpenFailed, ENOTTY);
-    if (origin == PortOrigin::SettingsFile && !IsSerialDevice(info.st_rdev) &&
-        !IsOwnPseudoTerminal(info))
+    if (origin == PortOrigin::SettingsFile && !TermiosLine::MayOpenFromSettingsFile(info))
         throw EComPort(ComError::PortRefused, EPERM).WithPort(path);
     const QByteArray same = "/proc/self/fd/" + QByteArray::number(node.Fd());
     const int fd = open(same.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -394,6 +393,10 @@ int TermiosLine::OutputCount() const {
 void TermiosLine::Purge() {
     if (tcflush(fd_, TCIOFLUSH) != 0 && errno != EIO && errno != ENXIO && errno != ENODEV)
         RaiseComError(ComError::PurgeFailed, errno);
+}
+
+bool TermiosLine::MayOpenFromSettingsFile(const struct stat &node) {
+    return S_ISCHR(node.st_mode) && (IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node));
 }
 
 QString TermiosLine::DevicePath(const QString &portName) {

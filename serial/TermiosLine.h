@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class LineWatcher;
@@ -58,6 +59,10 @@ public:
         bool operator==(const ModemLines &) const = default;
     };
     static ModemLines ModemLinesFor(const TComFlowControl &flow);
+
+    // Whether a settings file may name the device `node` (as fstat gives it): a tty with a
+    // driver behind it (a UART, a USB adapter), or a pseudo-terminal of the effective user.
+    static bool MayOpenFromSettingsFile(const struct stat &node);
 
     // Name of the device behind a port name: "COMn" is /dev/ttyS(n-1), an absolute path stands
     // as it is, any other name is looked up under /dev.
