@@ -21,6 +21,7 @@
 #include <asm/termbits.h>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -680,32 +681,38 @@ void TestCli::noPortIsAssumed() {
 // program: another account's terminal, the console or /dev/null are refused before they are
 // opened, even through a link. The same terminal given with --port is the user's choice.
 // "BOARD" is the simulator's pseudo-terminal (root's), "MEMBER" a pseudo-terminal of the member,
-// "->" a link in a temporary folder.
+// "->" a link in a temporary folder. The program runs as root, or as the member.
 void TestCli::portNamedByTheSettingsFile_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("byOption");
+    QTest::addColumn<bool>("asMember");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("the simulator's, root's") << "BOARD" << false << true;
-    QTest::newRow("a link to the simulator's") << "->BOARD" << false << true;
-    QTest::newRow("the member's") << "MEMBER" << false << false;
-    QTest::newRow("a link to the member's") << "->MEMBER" << false << false;
-    QTest::newRow("/dev/null") << "/dev/null" << false << false;
-    QTest::newRow("/dev/tty") << "/dev/tty" << false << false;
+    QTest::newRow("the simulator's, root's") << "BOARD" << false << false << true;
+    QTest::newRow("a link to the simulator's") << "->BOARD" << false << false << true;
+    QTest::newRow("the member's") << "MEMBER" << false << false << false;
+    QTest::newRow("a link to the member's") << "->MEMBER" << false << false << false;
+    QTest::newRow("/dev/null") << "/dev/null" << false << false << false;
+    QTest::newRow("/dev/tty") << "/dev/tty" << false << false << false;
     for (const QString device : {"/dev/console", "/dev/tty1"})
         if (QFile::exists(device)) {
-            QTest::newRow(qPrintable(device)) << device << false << false;
-            QTest::newRow(qPrintable("a link to " + device)) << "->" + device << false << false;
+            QTest::newRow(qPrintable(device)) << device << false << false << false;
+            QTest::newRow(qPrintable("a link to " + device))
+                << "->" + device << false << false << false;
         }
-    QTest::newRow("the member's, with --port") << "MEMBER" << true << true;
+    QTest::newRow("the member's, with --port") << "MEMBER" << true << false << true;
+    QTest::newRow("as the member, the member's") << "MEMBER" << false << true << true;
+    QTest::newRow("as the member, the simulator's") << "BOARD" << false << true << false;
 }
 
 void TestCli::portNamedByTheSettingsFile() {
     QFETCH(QString, port);
     QFETCH(bool, byOption);
+    QFETCH(bool, asMember);
     QFETCH(bool, opened);
     if (geteuid() != 0)
         QSKIP("A terminal of another account needs root");
     QTemporaryDir dir;
+    Chmod(dir.path(), 0755);
     BoardSimulator board;
     board.start();
     PtyPeer member;
@@ -724,7 +731,16 @@ void TestCli::portNamedByTheSettingsFile() {
     if (byOption)
         arguments << "--port" << path;
     WriteFile(config, "[ComPort1]\r\nPort=" + QFile::encodeName(byOption ? "COM7" : path) + "\r\n");
-    const Run run = Cli(arguments);
+    QProcess process;
+    if (asMember)
+        process.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setresgid(MemberGid, MemberGid, MemberGid) != 0 ||
+                setresuid(MemberUid, MemberUid, MemberUid) != 0)
+                _exit(99);
+        });
+    Start(process, arguments);
+    const Run run = Finish(process);
+    QVERIFY2(run.status != 99, "could not act as the member");
     const QByteArray heard =
         QByteArray::fromStdString(board.received()) + member.Receive(opened ? 200 : 0);
     if (opened) {
