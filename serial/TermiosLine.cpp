@@ -125,8 +125,7 @@ short WaitFor(int fd, short events, int ms, int wakeFd, const TermiosLine::WakeH
 bool IsSerialDevice(dev_t device) {
     const QByteArray node = QByteArray("/sys/dev/char/") + QByteArray::number(major(device)) + ':' +
                             QByteArray::number(minor(device));
-    struct stat driver {};
-    if (stat((node + "/device").constData(), &driver) != 0)
+    if (access((node + "/device").constData(), F_OK) != 0)
         return false;
     char subsystem[PATH_MAX];
     const ssize_t n = readlink((node + "/subsystem").constData(), subsystem, sizeof subsystem);
