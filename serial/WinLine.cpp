@@ -117,7 +117,7 @@ std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TCom
                                              PortOrigin origin, LightsChanged changed) {
     // A COM port is a serial port by its name; a settings file may name nothing else, such as a
     // console or another device's path.
-    static const QRegularExpression com(QStringLiteral(R"(^(\\\.\\)?COM[1-9][0-9]*$)"),
+    static const QRegularExpression com(QStringLiteral(R"(^(\\\\\.\\)?COM[1-9][0-9]*$)"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (origin == PortOrigin::SettingsFile && !com.match(portName).hasMatch())
         throw EComPort(ComError::PortRefused, ERROR_ACCESS_DENIED).WithPort(portName);
