@@ -94,3 +94,7 @@ template <typename Enum> QString NameOf(const QStringList &names, Enum value) {
 
 // The value whose name matches `text` ignoring case, or -1.
 int IndexOfName(const QStringList &names, const QString &text);
+
+// Whether `name` is the name of a COM port, COMn or \\.\COMn in any case: all that a settings
+// file may name on Windows, where a COM port is a serial port by its name.
+bool IsComPortName(const QString &name);

@@ -2,7 +2,6 @@
 
 #include "Exception.h"
 
-#include <QRegularExpression>
 #include <QWinEventNotifier>
 
 namespace {
@@ -115,11 +114,7 @@ int SerialLine::NotOpenError() {
 
 std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TComSettings &settings,
                                              PortOrigin origin, LightsChanged changed) {
-    // A COM port is a serial port by its name; a settings file may name nothing else, such as a
-    // console or another device's path.
-    static const QRegularExpression com(QStringLiteral(R"(^(\\\\\.\\)?COM[1-9][0-9]*$)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (origin == PortOrigin::SettingsFile && !com.match(portName).hasMatch())
+    if (origin == PortOrigin::SettingsFile && !IsComPortName(portName))
         throw EComPort(ComError::PortRefused, ERROR_ACCESS_DENIED).WithPort(portName);
     auto line = std::make_unique<WinLine>(WinLine::DevicePath(portName), settings);
     line->Watch(std::move(changed));

@@ -52,6 +52,8 @@ class TestSerialPort : public QObject {
 private slots:
     void deviceNames_data();
     void deviceNames();
+    void comPortNames_data();
+    void comPortNames();
     void devicesASettingsFileMayName_data();
     void devicesASettingsFileMayName();
     void readTimeouts_data();
@@ -97,6 +99,28 @@ void TestSerialPort::deviceNames() {
     QFETCH(QString, port);
     QFETCH(QString, device);
     QCOMPARE(TermiosLine::DevicePath(port), device);
+}
+
+// What a settings file may name on Windows: a COM port, under either of its names.
+void TestSerialPort::comPortNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("comPort");
+    QTest::newRow("COM5") << "COM5" << true;
+    QTest::newRow("com12") << "com12" << true;
+    QTest::newRow("device namespace") << "\\\\.\\COM5" << true;
+    QTest::newRow("COM0") << "COM0" << false;
+    QTest::newRow("COM") << "COM" << false;
+    QTest::newRow("console") << "CONOUT$" << false;
+    QTest::newRow("a disk") << "\\\\.\\PhysicalDrive0" << false;
+    QTest::newRow("one backslash") << "\\.\\COM5" << false;
+    QTest::newRow("COM5 and more") << "COM5:x" << false;
+    QTest::newRow("a path") << "/dev/ttyS4" << false;
+}
+
+void TestSerialPort::comPortNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, comPort);
+    QCOMPARE(IsComPortName(name), comPort);
 }
 
 // Judged as stat() finds them, without opening them: "OWN" is a pseudo-terminal of this account,
