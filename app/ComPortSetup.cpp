@@ -10,5 +10,6 @@ void TComPort::ShowSetupDialog(QWidget *parent) {
         return;
     const TComSettings chosen = dialog.Chosen();
     SetSettings(chosen);
-    SetPort(chosen.Port);
+    // A name typed or picked in the dialog is the user's; one left as shown keeps its origin.
+    SetPort(chosen.Port, dialog.PortChosen() ? PortOrigin::User : origin_);
 }

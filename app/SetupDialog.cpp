@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -31,6 +32,9 @@ SetupDialog::SetupDialog(const TComSettings &current, QWidget *parent)
     const QStringList ports = SystemPortNames();
     lists_[PortRow] = AddRow(PortRow, QStringLiteral("Port"), ports, ports.indexOf(current.Port));
     MakeTypable(lists_[PortRow], current.Port);
+    connect(lists_[PortRow]->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { portChosen_ = true; });
+    connect(lists_[PortRow], &QComboBox::activated, this, [this] { portChosen_ = true; });
     lists_[BaudRow] = AddRow(BaudRow, QStringLiteral("Baud rate"), BaudRateNames(),
                              static_cast<int>(current.BaudRate));
     lists_[DataBitsRow] = AddRow(DataBitsRow, QStringLiteral("Data bits"), DataBitsNames(),

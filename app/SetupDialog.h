@@ -17,6 +17,8 @@ public:
     // The settings to apply: the current ones with the six choices laid over them. The port is
     // the name chosen or typed; an empty field keeps the current port name.
     TComSettings Chosen() const;
+    // Whether the user typed in the port field or picked a port from its list.
+    bool PortChosen() const { return portChosen_; }
 
     QComboBox *PortList() const { return lists_[0]; }
     QComboBox *List(int row) const { return lists_[row]; }
@@ -26,4 +28,5 @@ private:
     static void MakeTypable(QComboBox *list, const QString &current);
     TComSettings current_;
     QComboBox *lists_[6] = {};
+    bool portChosen_ = false;
 };

@@ -52,6 +52,8 @@ LineSettings LineSettings::Resolve(const CliOptions &options) {
     none.Port.clear();
     line.settings = ReadComSettings(file.value_or(IniDocument()), Section, none);
     ApplyCommandLine(options, line.settings);
+    if (!options.port.isEmpty())
+        line.origin = PortOrigin::User;
     if (line.settings.Port.isEmpty()) {
         line.error =
             file ? QStringLiteral("aucun port dans « %1 » (clé Port de la section [%2]) ; %3")

@@ -26,8 +26,8 @@ QString Described(const TComSettings &settings) {
 
 } // namespace
 
-Session::Session(const TComSettings &settings) {
-    port_.SetPort(settings.Port);
+Session::Session(const TComSettings &settings, PortOrigin origin) {
+    port_.SetPort(settings.Port, origin);
     port_.SetSettings(settings);
     QObject::connect(&timer_, &TTimer::OnTimer, [this] { Transaction::Tick(timer_); });
     if (TrafficJournal)

@@ -13,8 +13,9 @@
 // the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
 class Session : private TransactionView {
 public:
-    // Opens the port with `settings`; raises EComPort, naming the port.
-    explicit Session(const TComSettings &settings);
+    // Opens the port with `settings`, its name given by `origin`; raises EComPort, naming the
+    // port.
+    Session(const TComSettings &settings, PortOrigin origin);
     // Leaves the board its second after the last exchange before the port closes: the next
     // program to open it must not find the board busy, and closing discards what has not gone
     // out yet.

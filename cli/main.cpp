@@ -88,7 +88,7 @@ int main(int argc, char *argv[]) {
     }
     std::unique_ptr<Session> session;
     try {
-        session = std::make_unique<Session>(line.settings);
+        session = std::make_unique<Session>(line.settings, line.origin);
     } catch (const Exception &error) {
         Error(error.Message()); // the port, or its settings
         return 3;

@@ -1,5 +1,7 @@
 #include "ComSettings.h"
 
+#include <QRegularExpression>
+
 TFlowControl TComFlowControl::Kind() const {
     if (OutCTSFlow && ControlRTSHandshake && !XonXoffOut && !XonXoffIn)
         return TFlowControl::fcHardware;
@@ -78,4 +80,10 @@ int IndexOfName(const QStringList &names, const QString &text) {
         if (names.at(i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+bool IsComPortName(const QString &name) {
+    static const QRegularExpression com(QStringLiteral(R"(^(\\\\\.\\)?COM[1-9][0-9]*$)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return com.match(name).hasMatch();
 }

@@ -53,6 +53,11 @@ struct TComTimeouts {
     int WriteTotalConstant = 1000;
 };
 
+// Who named the port. A name that the user gave (on the command line or in the settings dialog)
+// is opened as it is; a name read from a settings file, which other members may write, is opened
+// only if it is a serial device or a terminal of the account that runs the program.
+enum class PortOrigin { User, SettingsFile };
+
 struct TComSettings {
     QString Port = QStringLiteral("COM1");
     TBaudRate BaudRate = TBaudRate::br19200;
@@ -89,3 +94,7 @@ template <typename Enum> QString NameOf(const QStringList &names, Enum value) {
 
 // The value whose name matches `text` ignoring case, or -1.
 int IndexOfName(const QStringList &names, const QString &text);
+
+// Whether `name` is the name of a COM port, COMn or \\.\COMn in any case: all that a settings
+// file may name on Windows, where a COM port is a serial port by its name.
+bool IsComPortName(const QString &name);

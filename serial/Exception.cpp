@@ -22,8 +22,20 @@ const char *ComErrorText(ComError kind) {
         return "ClearCommError function failed";
     case ComError::RegistryError:
         return "Registry error";
+    case ComError::PortRefused:
+        return "ce n'est ni un port série ni un terminal de ce compte : lu dans le fichier de "
+               "configuration, ce port n'est pas ouvert (choisissez-le vous-même, avec --port ou "
+               "dans « Paramètres de transmission », pour l'ouvrir)";
     }
     return "Serial port error";
+}
+
+QString ComErrorMessage(ComError kind, int errorNumber) {
+    const QString text = QString::fromUtf8(ComErrorText(kind));
+    // A refusal is the program's own judgement: there is no system error to show.
+    if (kind == ComError::PortRefused)
+        return text;
+    return QStringLiteral("%1 (win error code: %2)").arg(text).arg(errorNumber);
 }
 
 } // namespace
@@ -32,10 +44,7 @@ Exception::Exception(const QString &message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 EComPort::EComPort(ComError kind, int errorNumber)
-    : Exception(QStringLiteral("%1 (win error code: %2)")
-                    .arg(QLatin1String(ComErrorText(kind)))
-                    .arg(errorNumber)),
-      kind_(kind), errorNumber_(errorNumber) {}
+    : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber) {}
 
 EComPort::EComPort(const EComPort &error, const QString &port)
     : Exception(QStringLiteral("%1 : %2").arg(port, error.Message())), kind_(error.kind_),

@@ -25,6 +25,7 @@ enum class ComError {
     PurgeFailed,
     ClearCommError,
     RegistryError,
+    PortRefused, // a settings file named a device that is no serial port for this account
 };
 
 // An error of the serial layer; its message carries the system's error number.

@@ -19,9 +19,11 @@ public:
     using LightsChanged = std::function<void()>;
 
     // Opens the port named `portName` for exclusive use, applies `settings` and starts
-    // watching the line for the lights. Raises on failure, with nothing left open.
+    // watching the line for the lights. Raises on failure, with nothing left open; a name of
+    // `origin` SettingsFile that is no port for this account raises PortRefused, naming it,
+    // before the device is opened.
     static std::unique_ptr<SerialLine> Open(const QString &portName, const TComSettings &settings,
-                                            LightsChanged changed);
+                                            PortOrigin origin, LightsChanged changed);
 
     // The system's error number for a call on a port that is not open (an invalid handle).
     static int NotOpenError();

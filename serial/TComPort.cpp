@@ -20,7 +20,7 @@ bool TComPort::Connected() const {
 void TComPort::Open() {
     if (Connected())
         return;
-    line_ = SerialLine::Open(settings_.Port, settings_, [this] { emit SignalsChanged(); });
+    line_ = SerialLine::Open(settings_.Port, settings_, origin_, [this] { emit SignalsChanged(); });
     emit SignalsChanged();
 }
 
@@ -32,7 +32,8 @@ void TComPort::Close() {
     line->Purge(); // raises only after the device is marked closed; it is released below
 }
 
-void TComPort::SetPort(const QString &port) {
+void TComPort::SetPort(const QString &port, PortOrigin origin) {
+    origin_ = origin;
     if (port == settings_.Port)
         return;
     settings_.Port = port;

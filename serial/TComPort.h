@@ -31,8 +31,10 @@ public:
     bool Connected() const;
 
     QString Port() const { return settings_.Port; }
-    // A new name while open closes the port and opens it again under that name at once.
-    void SetPort(const QString &port);
+    PortOrigin Origin() const { return origin_; }
+    // A new name while open closes the port and opens it again under that name at once. The
+    // name is the user's unless `origin` says that a settings file gave it.
+    void SetPort(const QString &port, PortOrigin origin = PortOrigin::User);
     const TComSettings &Settings() const { return settings_; }
     // Applies every setting but the port name; an open port receives them at once, or at
     // EndUpdate inside an update bracket.
@@ -51,7 +53,9 @@ public:
     // file `path`: port, baud rate, custom rate, stop bits, data bits, parity and flow control.
     // Saving leaves the port alone and replaces the file once, with all the keys; a failed save
     // leaves the file as it was. Loading applies the settings to an open port once, at the end,
-    // but reopens it at once under a new name; a missing file, section or key is no failure.
+    // but reopens it at once under a new name; a missing file, section or key is no failure. A
+    // port name that the file changes is the file's (see PortOrigin); the same name stays
+    // whoever's it was.
     // Failures raise "Failed to store settings" and "Failed to load settings".
     void StoreSettings(TStoreType type, const QString &path);
     void LoadSettings(TStoreType type, const QString &path);
@@ -68,6 +72,7 @@ private:
     void ApplySettings();
     std::unique_ptr<SerialLine> line_;
     TComSettings settings_;
+    PortOrigin origin_ = PortOrigin::User;
     int updateCount_ = 0;
     bool pendingApply_ = false;
 };

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <linux/major.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -117,11 +120,70 @@ short WaitFor(int fd, short events, int ms, int wakeFd, const TermiosLine::WakeH
     return fds[0].revents;
 }
 
+// A terminal with a driver behind it, as the kernel lists it: a UART, a USB adapter, a modem.
+// Consoles, virtual terminals and pseudo-terminals have none; other devices are no terminal.
+bool IsSerialDevice(dev_t device) {
+    const QByteArray node = QByteArray("/sys/dev/char/") + QByteArray::number(major(device)) + ':' +
+                            QByteArray::number(minor(device));
+    if (access((node + "/device").constData(), F_OK) != 0)
+        return false;
+    char subsystem[PATH_MAX];
+    const ssize_t n = readlink((node + "/subsystem").constData(), subsystem, sizeof subsystem);
+    return n > 0 && QByteArray(subsystem, n).endsWith("/tty");
+}
+
+// The far end of a pseudo-terminal that this account opened, as the simulated board's is.
+bool IsOwnPseudoTerminal(const struct stat &node) {
+    const unsigned int group = major(node.st_rdev);
+    return group >= UNIX98_PTY_SLAVE_MAJOR &&
+           group < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT && node.st_uid == geteuid();
+}
+
+// A path-only descriptor, closed when it goes out of scope.
+class PathDescriptor {
+public:
+    explicit PathDescriptor(const QString &path)
+        : fd_(open(path.toLocal8Bit().constData(), O_PATH | O_CLOEXEC)) {}
+    ~PathDescriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    PathDescriptor(const PathDescriptor &) = delete;
+    PathDescriptor &operator=(const PathDescriptor &) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opens the device that `path` leads to for reading and writing. The node is judged through a
+// descriptor that does no I/O, then opened through that same descriptor: a name renamed in
+// between cannot swap the device, and a refused device is never opened, not even briefly
+// (opening may raise DTR or arm a watchdog).
+int OpenJudged(const QString &path, PortOrigin origin) {
+    const PathDescriptor node(path);
+    if (node.Fd() < 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    struct stat info {};
+    if (fstat(node.Fd(), &info) != 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    // Only character devices are opened: a FIFO or a regular file is no serial port.
+    if (!S_ISCHR(info.st_mode))
+        RaiseComError(ComError::OpenFailed, ENOTTY);
+    if (origin == PortOrigin::SettingsFile && !TermiosLine::MayOpenFromSettingsFile(info))
+        throw EComPort(ComError::PortRefused, EPERM).WithPort(path);
+    const QByteArray same = "/proc/self/fd/" + QByteArray::number(node.Fd());
+    const int fd = open(same.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        RaiseComError(ComError::OpenFailed, errno);
+    return fd;
+}
+
 } // namespace
 
 std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TComSettings &settings,
-                                             LightsChanged changed) {
-    auto line = std::make_unique<TermiosLine>(TermiosLine::DevicePath(portName), settings);
+                                             PortOrigin origin, LightsChanged changed) {
+    auto line = std::make_unique<TermiosLine>(TermiosLine::DevicePath(portName), settings, origin);
     line->Watch(std::move(changed));
     return line;
 }
@@ -130,8 +192,8 @@ int SerialLine::NotOpenError() {
     return EBADF;
 }
 
-TermiosLine::TermiosLine(const QString &path, const TComSettings &settings) {
-    OpenExclusive(path);
+TermiosLine::TermiosLine(const QString &path, const TComSettings &settings, PortOrigin origin) {
+    OpenExclusive(path, origin);
     try {
         Apply(settings);
     } catch (...) {
@@ -189,17 +251,8 @@ QByteArray TermiosLine::Read(int count, const TComTimeouts &timeouts) {
     return text;
 }
 
-void TermiosLine::OpenExclusive(const QString &path) {
-    const QByteArray native = path.toLocal8Bit();
-    struct stat info {};
-    if (stat(native.constData(), &info) != 0)
-        RaiseComError(ComError::OpenFailed, errno);
-    // Only character devices are opened: a FIFO or a regular file is no serial port.
-    if (!S_ISCHR(info.st_mode))
-        RaiseComError(ComError::OpenFailed, ENOTTY);
-    fd_ = open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
-        RaiseComError(ComError::OpenFailed, errno);
+void TermiosLine::OpenExclusive(const QString &path, PortOrigin origin) {
+    fd_ = OpenJudged(path, origin);
     // TIOCEXCL keeps other users out, but not root: the lock covers that case.
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno == EWOULDBLOCK ? EBUSY : errno;
@@ -339,6 +392,10 @@ int TermiosLine::OutputCount() const {
 void TermiosLine::Purge() {
     if (tcflush(fd_, TCIOFLUSH) != 0 && errno != EIO && errno != ENXIO && errno != ENODEV)
         RaiseComError(ComError::PurgeFailed, errno);
+}
+
+bool TermiosLine::MayOpenFromSettingsFile(const struct stat &node) {
+    return S_ISCHR(node.st_mode) && (IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node));
 }
 
 QString TermiosLine::DevicePath(const QString &portName) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class LineWatcher;
@@ -18,9 +19,12 @@ public:
     // Called while a read or write waits, whenever `wakeFd` becomes readable.
     using WakeHandler = std::function<void()>;
 
-    // Opens `path` for exclusive use and applies `settings`; raises on failure. The lights
-    // are kept only once Watch() has started their thread.
-    TermiosLine(const QString &path, const TComSettings &settings);
+    // Opens `path` for exclusive use and applies `settings`; raises on failure. A path of
+    // `origin` SettingsFile is opened only if it leads to a serial device or to a
+    // pseudo-terminal of this account. The lights are kept only once Watch() has started their
+    // thread.
+    TermiosLine(const QString &path, const TComSettings &settings,
+                PortOrigin origin = PortOrigin::User);
     ~TermiosLine() override; // stops watching and releases the device; never raises
 
     void Watch(LightsChanged changed);
@@ -56,12 +60,16 @@ public:
     };
     static ModemLines ModemLinesFor(const TComFlowControl &flow);
 
+    // Whether a settings file may name the device `node` (as fstat gives it): a tty with a
+    // driver behind it (a UART, a USB adapter), or a pseudo-terminal of the effective user.
+    static bool MayOpenFromSettingsFile(const struct stat &node);
+
     // Name of the device behind a port name: "COMn" is /dev/ttyS(n-1), an absolute path stands
     // as it is, any other name is looked up under /dev.
     static QString DevicePath(const QString &portName);
 
 private:
-    void OpenExclusive(const QString &path);
+    void OpenExclusive(const QString &path, PortOrigin origin);
     void Release();
     void Notified();
     int fd_ = -1;

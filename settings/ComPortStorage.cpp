@@ -35,7 +35,8 @@ void TComPort::LoadSettings(TStoreType type, const QString &path) {
             ReadComSettings(TIniFile(path).Read(), objectName().toUtf8(), settings_);
         BeginUpdate();
         try {
-            SetPort(loaded.Port);
+            if (loaded.Port != settings_.Port)
+                SetPort(loaded.Port, PortOrigin::SettingsFile);
             SetSettings(loaded);
         } catch (const Exception &) {
             EndUpdate();

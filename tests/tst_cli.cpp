@@ -6,6 +6,7 @@
 #include "BoardCommandLine.h"
 #include "BoardSimulator.h"
 #include "PortList.h"
+#include "PtyPeer.h"
 #include "SystemPorts.h"
 #include "TrafficPrinter.h"
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -293,6 +295,24 @@ QList<int> LinePieces(const QByteArray &svg) {
     return pieces;
 }
 
+// The modes of a terminal that an opener would change, in one comparable line.
+QString LineModes(int terminal) {
+    termios2 line{};
+    if (ioctl(terminal, TCGETS2, &line) != 0)
+        return QStringLiteral("unreadable");
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(line.c_iflag)
+        .arg(line.c_oflag)
+        .arg(line.c_cflag)
+        .arg(line.c_lflag)
+        .arg(line.c_ispeed)
+        .arg(line.c_ospeed)
+        .arg(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(line.c_cc), sizeof line.c_cc).toHex()));
+}
+
+const QString RefusedPort = "ce n'est ni un port série ni un terminal de ce compte";
+
 } // namespace
 
 class TestCli : public QObject {
@@ -318,6 +338,8 @@ private slots:
     void journalFailureWaitsForTheExchangeToEnd();
     void noPortIsAssumed_data();
     void noPortIsAssumed();
+    void portNamedByTheSettingsFile_data();
+    void portNamedByTheSettingsFile();
     void lineSettings_data();
     void lineSettings();
     void versions();
@@ -769,6 +791,84 @@ void TestCli::noPortIsAssumed() {
         QVERIFY2(run.err.contains(error), qPrintable(run.err));
         QCOMPARE(QString::fromStdString(board.received()), QString());
     }
+}
+
+// A port named by the configuration file, which any member of the shared folder may write, is
+// opened only if it is a serial device or a pseudo-terminal of the account that runs the
+// program: another account's terminal, the console or /dev/null are refused before they are
+// opened, even through a link. The same terminal given with --port is the user's choice.
+// "BOARD" is the simulator's pseudo-terminal (root's), "MEMBER" a pseudo-terminal of the member,
+// "->" a link in a temporary folder. The program runs as root, or as the member.
+void TestCli::portNamedByTheSettingsFile_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("byOption");
+    QTest::addColumn<bool>("asMember");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("the simulator's, root's") << "BOARD" << false << false << true;
+    QTest::newRow("a link to the simulator's") << "->BOARD" << false << false << true;
+    QTest::newRow("the member's") << "MEMBER" << false << false << false;
+    QTest::newRow("a link to the member's") << "->MEMBER" << false << false << false;
+    QTest::newRow("/dev/null") << "/dev/null" << false << false << false;
+    QTest::newRow("/dev/tty") << "/dev/tty" << false << false << false;
+    for (const QString device : {"/dev/console", "/dev/tty1"})
+        if (QFile::exists(device)) {
+            QTest::newRow(qPrintable(device)) << device << false << false << false;
+            QTest::newRow(qPrintable("a link to " + device))
+                << "->" + device << false << false << false;
+        }
+    QTest::newRow("the member's, with --port") << "MEMBER" << true << false << true;
+    QTest::newRow("as the member, the member's") << "MEMBER" << false << true << true;
+    QTest::newRow("as the member, the simulator's") << "BOARD" << false << true << false;
+}
+
+void TestCli::portNamedByTheSettingsFile() {
+    QFETCH(QString, port);
+    QFETCH(bool, byOption);
+    QFETCH(bool, asMember);
+    QFETCH(bool, opened);
+    if (geteuid() != 0)
+        QSKIP("A terminal of another account needs root");
+    QTemporaryDir dir;
+    Chmod(dir.path(), 0755);
+    BoardSimulator board;
+    board.start();
+    PtyPeer member;
+    QVERIFY(chown(QFile::encodeName(member.Path()).constData(), MemberUid, MemberGid) == 0);
+    const QString modes = LineModes(member.Terminal());
+    QString path = QString(port)
+                       .replace("BOARD", QString::fromStdString(board.slavePath()))
+                       .replace("MEMBER", member.Path());
+    if (path.startsWith("->")) {
+        const QString link = dir.filePath("port");
+        QVERIFY(QFile::link(path.mid(2), link));
+        path = link;
+    }
+    const QString config = dir.filePath("velanor.ini");
+    QStringList arguments = {"--config", config, "echo"};
+    if (byOption)
+        arguments << "--port" << path;
+    WriteFile(config, "[ComPort1]\r\nPort=" + QFile::encodeName(byOption ? "COM7" : path) + "\r\n");
+    QProcess process;
+    if (asMember)
+        process.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setresgid(MemberGid, MemberGid, MemberGid) != 0 ||
+                setresuid(MemberUid, MemberUid, MemberUid) != 0)
+                _exit(99);
+        });
+    Start(process, arguments);
+    const Run run = Finish(process);
+    QVERIFY2(run.status != 99, "could not act as the member");
+    const QByteArray heard =
+        QByteArray::fromStdString(board.received()) + member.Receive(opened ? 200 : 0);
+    if (opened) {
+        QVERIFY2(!run.err.contains(RefusedPort), qPrintable(run.err));
+        QCOMPARE(heard, QByteArray("09"));
+        return;
+    }
+    QCOMPARE(heard, QByteArray());
+    QCOMPARE(LineModes(member.Terminal()), modes);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err.section(RefusedPort, 0, 0), "velanor-cli : " + path + " : ");
 }
 
 // The line's settings: the file's, the command line's over them. The journal names what was

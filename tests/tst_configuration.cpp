@@ -3,22 +3,25 @@
 
 #include "Accounts.h"
 #include "ComSettings.h"
-#include "Exception.h"
 #include "ConfigurationFileOverride.h"
+#include "Exception.h"
 #include "Files.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
 #include "SaverSettings.h"
+#include "SetupDialog.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "Unit1.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -33,6 +36,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "ComSettingsIni.h"
@@ -129,6 +133,21 @@ void Share(const QString &folder) {
     QVERIFY(chmod(QFile::encodeName(folder).constData(), 02775) == 0);
 }
 
+// The modes of a terminal that an opener would change, in one comparable line.
+QString LineModes(int terminal) {
+    termios line{};
+    if (tcgetattr(terminal, &line) != 0)
+        return QStringLiteral("unreadable");
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(line.c_iflag)
+        .arg(line.c_oflag)
+        .arg(line.c_cflag)
+        .arg(line.c_lflag)
+        .arg(cfgetospeed(&line))
+        .arg(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(line.c_cc), sizeof line.c_cc).toHex()));
+}
+
 struct stat Lstat(const QString &path) {
     struct stat info {};
     lstat(QFile::encodeName(path).constData(), &info);
@@ -155,6 +174,8 @@ private slots:
     void loadWhileOpenFails_data();
     void loadWhileOpenFails();
     void loadWhileClosedTakesAnyPortName();
+    void portOfAnotherAccountFromTheFile_data();
+    void portOfAnotherAccountFromTheFile();
     void unreadableFileFailsTheLoad();
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
@@ -498,6 +519,54 @@ void TestConfiguration::loadWhileClosedTakesAnyPortName() {
     QVERIFY(!form_->ComPort1->Connected());
 }
 
+void TestConfiguration::portOfAnotherAccountFromTheFile_data() {
+    QTest::addColumn<bool>("typedInSetup");
+    QTest::newRow("as loaded") << false;
+    QTest::newRow("typed again in Setup") << true;
+}
+
+// Another member wrote a terminal of another account into the shared file: "Activer" refuses it,
+// naming it, and leaves it as it was. The same name typed in Setup is the user's: it opens.
+void TestConfiguration::portOfAnotherAccountFromTheFile() {
+    QFETCH(bool, typedInSetup);
+    RequireTwoAccounts();
+    PtyPeer peer;
+    QVERIFY(chown(QFile::encodeName(peer.Path()).constData(), MemberUid, MemberGid) == 0);
+    const QString modes = LineModes(peer.Terminal());
+    Put(Path(), "[ComPort1]\r\nPort=" + QFile::encodeName(peer.Path()) + "\r\n");
+    Load();
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(form_->ComPort1->Port(), peer.Path());
+    if (typedInSetup) {
+        watcher_->onDialog = [&](QWidget *modal) {
+            auto *dialog = qobject_cast<SetupDialog *>(modal);
+            if (!dialog)
+                return;
+            QLineEdit *field = dialog->PortList()->lineEdit();
+            field->selectAll();
+            QTest::keyClicks(field, peer.Path());
+            dialog->accept();
+        };
+        form_->Button8->click();
+        watcher_->onDialog = nullptr;
+    }
+
+    form_->Button7->click();
+    QCOMPARE(form_->ComPort1->Connected(), typedInSetup);
+    if (typedInSetup) {
+        QVERIFY(watcher_->boxes.isEmpty());
+        QCOMPARE(form_->Button7->text(), QString("Stop"));
+        form_->ComPort1->WriteStr("09");
+        QCOMPARE(peer.Receive(), QByteArray("09"));
+        return;
+    }
+    VerifyErrorBox(watcher_->boxes,
+                   peer.Path() + " : " + EComPort(ComError::PortRefused, 0).Message());
+    QCOMPARE(form_->Button7->text(), QString("Activer"));
+    QCOMPARE(peer.Receive(0), QByteArray());
+    QCOMPARE(LineModes(peer.Terminal()), modes);
+}
+
 void TestConfiguration::unreadableFileFailsTheLoad() {
     QVERIFY(QDir(dir_->path()).mkdir("velanor.ini"));
     const QString before = Describe(form_->ComPort1->Settings());
@@ -822,7 +891,8 @@ void TestConfiguration::swappedLinksLeadNowhereElse() {
     running.start();
     const auto loadAndSave = [&](int n) {
         try {
-            const std::optional<QByteArray> port = TIniFile(Path()).Read().Value("ComPort1", "Port");
+            const std::optional<QByteArray> port =
+                TIniFile(Path()).Read().Value("ComPort1", "Port");
             QVERIFY2(!port || !port->startsWith("/dev/secret"), port->constData());
             ++loads;
         } catch (const Exception &) {
@@ -851,11 +921,12 @@ void TestConfiguration::swappedLinksLeadNowhereElse() {
     QCOMPARE(Lstat(memberFile).st_ino, memberWas.st_ino);
     QCOMPARE(Lstat(rootFile).st_mtim.tv_nsec, rootWas.st_mtim.tv_nsec);
     QCOMPARE(Lstat(memberFile).st_mtim.tv_nsec, memberWas.st_mtim.tv_nsec);
-    QCOMPARE(QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"prive.ini"});
-    QCOMPARE(QDir(memberOnly.path())
-                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"prive.ini"});
+    QCOMPARE(
+        QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"prive.ini"});
+    QCOMPARE(
+        QDir(memberOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"prive.ini"});
     QVERIFY2(Contents(target).startsWith("[ComPort1]\r\nPort=COM"), Contents(target));
 }
 
@@ -903,8 +974,9 @@ void TestConfiguration::everyNameOfALinkedPathIsJudged() {
     VerifyErrorBox(watcher_->boxes, "Failed to store settings.");
     QCOMPARE(Contents(secretFile), secret);
     QCOMPARE(Lstat(secretFile).st_ino, was.st_ino);
-    QCOMPARE(QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"target.ini"});
+    QCOMPARE(
+        QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"target.ini"});
 }
 
 // A file of exactly 1 MiB loads; a save that would make it larger is refused and replaces

@@ -1,9 +1,10 @@
 // The serial layer on a real pseudo-terminal: time-outs, open failures, a vanishing device,
 // the indicator states, the exclusive use of the device and the bytes passed as they came.
 
+#include "Accounts.h"
 #include "Exception.h"
-#include "ProcessCost.h"
 #include "Probes.h"
+#include "ProcessCost.h"
 #include "PtyPeer.h"
 #include "TComLed.h"
 #include "TComPort.h"
@@ -51,6 +52,10 @@ class TestSerialPort : public QObject {
 private slots:
     void deviceNames_data();
     void deviceNames();
+    void comPortNames_data();
+    void comPortNames();
+    void devicesASettingsFileMayName_data();
+    void devicesASettingsFileMayName();
     void readTimeouts_data();
     void readTimeouts();
     void waitingCharactersComeFirst();
@@ -94,6 +99,66 @@ void TestSerialPort::deviceNames() {
     QFETCH(QString, port);
     QFETCH(QString, device);
     QCOMPARE(TermiosLine::DevicePath(port), device);
+}
+
+// What a settings file may name on Windows: a COM port, under either of its names.
+void TestSerialPort::comPortNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("comPort");
+    QTest::newRow("COM5") << "COM5" << true;
+    QTest::newRow("com12") << "com12" << true;
+    QTest::newRow("device namespace") << "\\\\.\\COM5" << true;
+    QTest::newRow("COM0") << "COM0" << false;
+    QTest::newRow("COM") << "COM" << false;
+    QTest::newRow("console") << "CONOUT$" << false;
+    QTest::newRow("a disk") << "\\\\.\\PhysicalDrive0" << false;
+    QTest::newRow("one backslash") << "\\.\\COM5" << false;
+    QTest::newRow("COM5 and more") << "COM5:x" << false;
+    QTest::newRow("a path") << "/dev/ttyS4" << false;
+}
+
+void TestSerialPort::comPortNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, comPort);
+    QCOMPARE(IsComPortName(name), comPort);
+}
+
+// Judged as stat() finds them, without opening them: "OWN" is a pseudo-terminal of this account,
+// "MEMBER" one of another account, "->" a link to the device, as /dev/serial/by-id/ holds.
+void TestSerialPort::devicesASettingsFileMayName_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("this account's pseudo-terminal") << "OWN" << true;
+    QTest::newRow("a link to it") << "->OWN" << true;
+    QTest::newRow("another account's pseudo-terminal") << "MEMBER" << false;
+    for (const QString device : {"/dev/null", "/dev/tty", "/dev/console", "/dev/tty1", "/dev/ptmx"})
+        if (QFile::exists(device))
+            QTest::newRow(qPrintable(device)) << device << false;
+    // A UART that the kernel lists with its driver, when the machine has one.
+    if (QFile::exists("/sys/class/tty/ttyS0/device")) {
+        QTest::newRow("/dev/ttyS0") << "/dev/ttyS0" << true;
+        QTest::newRow("a stable name of /dev/ttyS0") << "->/dev/ttyS0" << true;
+    }
+}
+
+void TestSerialPort::devicesASettingsFileMayName() {
+    QFETCH(QString, device);
+    QFETCH(bool, allowed);
+    PtyPeer own, member;
+    if (device.contains("MEMBER")) {
+        if (geteuid() != 0)
+            QSKIP("Another account's terminal needs root");
+        QVERIFY(chown(QFile::encodeName(member.Path()).constData(), MemberUid, MemberGid) == 0);
+    }
+    QString path = QString(device).replace("OWN", own.Path()).replace("MEMBER", member.Path());
+    QTemporaryDir dir;
+    if (path.startsWith("->")) {
+        QVERIFY(QFile::link(path.mid(2), dir.filePath("usb-FTDI_FT232R_USB_UART-if00-port0")));
+        path = dir.filePath("usb-FTDI_FT232R_USB_UART-if00-port0");
+    }
+    struct stat node {};
+    QVERIFY(stat(QFile::encodeName(path).constData(), &node) == 0);
+    QCOMPARE(TermiosLine::MayOpenFromSettingsFile(node), allowed);
 }
 
 void TestSerialPort::readTimeouts_data() {
