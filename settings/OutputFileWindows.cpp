@@ -1,7 +1,7 @@
 // Windows: the file through its HANDLE, taken back with SetEndOfFile and sent to the disk with
 // FlushFileBuffers; the standard output as the program's other texts go.
 
-#include "SyncedFile.h"
+#include "OutputFile.h"
 
 #include "Console.h"
 #include "Exception.h"
@@ -20,7 +20,8 @@ HANDLE Handle(qintptr handle) {
 
 } // namespace
 
-SyncedFile::SyncedFile(const QString &path, WriteMode mode) : path_(path) {
+OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
+    : path_(path), synced_(synced) {
     if (path == QLatin1String("-"))
         return;
     // Opened before it is emptied, so that what it is decides: a device (COM1, NUL, a pipe)
@@ -47,12 +48,12 @@ SyncedFile::SyncedFile(const QString &path, WriteMode mode) : path_(path) {
     size_ = size.QuadPart;
 }
 
-SyncedFile::~SyncedFile() {
+OutputFile::~OutputFile() {
     if (own_)
         CloseHandle(Handle(handle_));
 }
 
-QByteArray SyncedFile::Read(long long offset, qsizetype count) const {
+QByteArray OutputFile::Read(long long offset, qsizetype count) const {
     QByteArray bytes(count, '\0');
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -64,7 +65,7 @@ QByteArray SyncedFile::Read(long long offset, qsizetype count) const {
     return bytes;
 }
 
-void SyncedFile::Append(const QByteArray &bytes) {
+void OutputFile::Append(const QByteArray &bytes) {
     if (!own_) {
         if (!Print(stdout, QString::fromUtf8(bytes)))
             Fail(path_, GetLastError());
