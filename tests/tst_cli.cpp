@@ -21,6 +21,7 @@
 #include <asm/termbits.h>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <sstream>
 #include <sys/inotify.h>
@@ -28,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -287,6 +289,9 @@ private slots:
     void closedPipeAndSizeLimitAreErrors();
     void longestNamesAreWritten_data();
     void longestNamesAreWritten();
+    void swappedNamesLeadNowhereElse_data();
+    void swappedNamesLeadNowhereElse();
+    void systemErrorsInTheUsersLanguage();
 };
 
 void TestCli::commands_data() {
@@ -1255,6 +1260,8 @@ void TestCli::chartIsSavedAsTheSettingsFileIs() {
     if (link)
         QVERIFY(QFile::link(real, chart));
     const QString named = link ? chart : real;
+    // What a killed save left behind goes with the next save.
+    WriteFile(folder.filePath(".velanor-0123abcd"), "reste\n");
     const Run run = Cli({"graphique", dir.filePath("ok.csv"), named});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QVERIFY(ReadFile(real).contains("<svg"));
@@ -1428,6 +1435,86 @@ void TestCli::longestNamesAreWritten() {
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QVERIFY(ReadFile(path).contains(option == "--remplacer" ? "pression" : "<svg"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestCli::swappedNamesLeadNowhereElse_data() {
+    QTest::addColumn<bool>("save"); // the chart's folder swapped, or graphique's input
+    QTest::newRow("graphique's input") << false;
+    QTest::newRow("the chart's folder") << true;
+}
+
+// A member swaps names, as fast as it can, between what it may offer and its link to root's
+// files: graphique never reads root's CSV, and no chart lands in root's folder.
+void TestCli::swappedNamesLeadNowhereElse() {
+    QFETCH(bool, save);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared, rootOnly;
+    Chmod(shared.path(), 01777);
+    Chmod(rootOnly.path(), 0700);
+    BoardSimulator board;
+    board.start();
+    const QString csv = dir.filePath("serie.csv");
+    WriteSeriesCsv(dir, board, csv);
+    const QString secret = rootOnly.filePath("secret.csv");
+    QCOMPARE(Cli(Arguments(dir, board, {"echo", "--csv", secret})).status, 0);
+    Chmod(secret, 0600);
+    const QString offered = shared.filePath(save ? "graphes" : "serie.csv");
+    const QString decoy = shared.filePath(".leurre");
+    if (save) {
+        AsMember([&] { QVERIFY(QDir().mkdir(offered)); });
+    } else {
+        QVERIFY(QFile::copy(csv, offered));
+        QVERIFY(chown(QFile::encodeName(offered).constData(), MemberUid, MemberGid) == 0);
+    }
+    AsMember([&] { QVERIFY(QFile::link(save ? rootOnly.path() : secret, decoy)); });
+    const QByteArray first = QFile::encodeName(offered), second = QFile::encodeName(decoy);
+    const pid_t swapper = fork();
+    QVERIFY(swapper >= 0);
+    if (swapper == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(MemberGid, MemberGid, MemberGid) != 0 ||
+            setresuid(MemberUid, MemberUid, MemberUid) != 0)
+            _exit(1);
+        for (;;)
+            renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE);
+    }
+    int drawn = 0;
+    for (int n = 0; n < 60; ++n) {
+        const QString svg = save ? offered + "/graphe.svg" : dir.filePath("graphe.svg");
+        const Run run = Cli({"graphique", save ? csv : offered, svg});
+        QVERIFY2(run.status == 0 || run.status == 4, qPrintable(run.err));
+        if (!save && run.status == 0)
+            QVERIFY2(!ReadFile(svg).contains("echo"), "root's CSV was drawn");
+        drawn += run.status == 0;
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    QVERIFY(drawn > 0);
+    QCOMPARE(
+        QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"secret.csv"});
+}
+
+// The system's own words for a failed write, in the user's language: a journal that meets a
+// file-size limit says so in French.
+void TestCli::systemErrorsInTheUsersLanguage() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString journal = dir.filePath("journal.txt");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "fr_FR.UTF-8");
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        const rlimit size{60, 60};
+        setrlimit(RLIMIT_FSIZE, &size);
+    });
+    Start(process, Arguments(dir, board, {"echo", "--journal", journal}));
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains("Journal " + journal) && run.err.contains("Fichier trop gros"),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
