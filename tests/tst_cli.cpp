@@ -21,6 +21,7 @@
 #include <asm/termbits.h>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sstream>
@@ -1478,6 +1479,11 @@ void TestCli::swappedNamesLeadNowhereElse() {
         for (;;)
             renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE);
     }
+    // The swapper ends with the test, however the test ends.
+    const std::unique_ptr<void, std::function<void(void *)>> stopSwapper(&board, [swapper](void *) {
+        kill(swapper, SIGKILL);
+        waitpid(swapper, nullptr, 0);
+    });
     int drawn = 0;
     for (int n = 0; n < 60; ++n) {
         const QString svg = save ? offered + "/graphe.svg" : dir.filePath("graphe.svg");
@@ -1487,8 +1493,6 @@ void TestCli::swappedNamesLeadNowhereElse() {
             QVERIFY2(!ReadFile(svg).contains("echo"), "root's CSV was drawn");
         drawn += run.status == 0;
     }
-    kill(swapper, SIGKILL);
-    waitpid(swapper, nullptr, 0);
     QVERIFY(drawn > 0);
     QCOMPARE(
         QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
