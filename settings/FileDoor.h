@@ -32,8 +32,12 @@
 //   is taken back; a write that waits on a pipe ends when StopWhen's check says so.
 // - Identity. Two names are the same file when they lead, through the same rules, to the same
 //   file, or to the same name in the same folder for a file that does not exist yet.
-// - Errors raise Exception, "FICHIER : raison : the system's own words", and leave the file as it
-//   was, with no temporary file behind.
+// - Errors raise Exception, "FICHIER : raison : the system's own words" (in the user's language
+//   where the system has them), and leave the file as it was, with no temporary file behind.
+// - Windows: only disk files are read or written (never NUL, COM1 or a pipe); identity is the
+//   volume and file index; links are the system's. The settings file at the root of C:, where a
+//   standard user may change it but add no file beside it, is written in place.
+
 // How OutputFile opens a file.
 enum class WriteMode {
     CreateNew, // a new file; anything already at the name is refused
