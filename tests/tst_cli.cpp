@@ -1346,8 +1346,13 @@ void TestCli::stopSignalsEndAWriteThatWaits() {
     QFETCH(int, stop);
     QTemporaryDir dir, shared;
     Chmod(shared.path(), 01777);
+    // A member's pipe, as another account may leave one in a folder that everyone may write.
     const QString fifo = shared.filePath("tube");
-    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0);
+    const auto make = [&] { QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0); };
+    if (geteuid() == 0)
+        AsMember(make);
+    else
+        make();
     const StalledPipe pipe(fifo);
     BoardSimulator board;
     board.start();
