@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -15,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -32,7 +32,7 @@ int (*stopCheck)() = nullptr;
 
 // Temporary files of saves: a fixed short name, whatever the target's, so that a target whose
 // name is as long as the system allows can still be saved.
-const QByteArray TemporaryPrefix = ".velanor-";
+constexpr std::string_view TemporaryPrefix = ".velanor-";
 
 bool WriteAll(int fd, const QByteArray &bytes) {
     qsizetype done = 0;
@@ -294,8 +294,9 @@ public:
 
 private:
     static QByteArray FreshName() {
-        return TemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16)
-                                     .rightJustified(8, '0');
+        return QByteArray(TemporaryPrefix.data(), TemporaryPrefix.size()) +
+               QByteArray::number(QRandomGenerator::global()->generate(), 16)
+                   .rightJustified(8, '0');
     }
     bool Name() {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
@@ -345,16 +346,21 @@ private:
 
 // Removes what killed saves left beside the file: only files and links named as a saver names
 // its new file, never a folder or anything else that an account may have put there.
+// Whether `name` is a temporary name of a save: the prefix, then eight lowercase hex digits.
+bool Temporary(const char *name) {
+    const std::string_view text(name);
+    return text.size() == TemporaryPrefix.size() + 8 && text.starts_with(TemporaryPrefix) &&
+           text.find_first_not_of("0123456789abcdef", TemporaryPrefix.size()) ==
+               std::string_view::npos;
+}
+
 void RemoveStrays(const Place &place) {
-    const QRegularExpression stray(
-        QStringLiteral("^%1[0-9a-f]{8}$")
-            .arg(QRegularExpression::escape(QString::fromLatin1(TemporaryPrefix))));
     DIR *folder = fdopendir(fcntl(place.folder.Get(), F_DUPFD_CLOEXEC, 0));
     if (!folder)
         return;
     QList<QByteArray> names;
     while (const dirent *entry = readdir(folder))
-        if (stray.match(QFile::decodeName(entry->d_name)).hasMatch())
+        if (Temporary(entry->d_name))
             names.append(entry->d_name);
     closedir(folder);
     for (const QByteArray &name : names) {
