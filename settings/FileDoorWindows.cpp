@@ -165,7 +165,7 @@ std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND)
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return std::nullopt;
         Fail(QStringLiteral("ouverture impossible"), path, error);
     }
