@@ -1152,6 +1152,7 @@ void TestCli::chartInputIsReadThroughTheDoor_data() {
     QTest::newRow("root's link to a pipe") << "root link to fifo";
     QTest::newRow("a pipe") << "fifo";
     QTest::newRow("member's link to /dev/ptmx") << "member link to ptmx";
+    QTest::newRow("root's link to a terminal") << "root link to terminal";
 }
 
 // "graphique" reads only a regular file, through the link rule, and never opens anything else:
@@ -1170,16 +1171,25 @@ void TestCli::chartInputIsReadThroughTheDoor() {
     Chmod(csv, 0600);
     const QString fifo = rootOnly.filePath("tube");
     QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // A terminal of the test's own, whose opening the watch would see.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    const std::unique_ptr<int, void (*)(int *)> closeTerminal(new int(terminal), [](int *fd) {
+        close(*fd);
+        delete fd;
+    });
+    const QString pts = QString::fromLocal8Bit(ptsname(terminal));
     const QString named = shared.filePath("serie.csv");
-    const QString target = input.endsWith("csv")    ? csv
-                           : input.endsWith("ptmx") ? "/dev/ptmx"
-                                                    : fifo;
+    const QString target = input.endsWith("csv")        ? csv
+                           : input.endsWith("ptmx")     ? "/dev/ptmx"
+                           : input.endsWith("terminal") ? pts
+                                                        : fifo;
     if (input.startsWith("member"))
         AsMember([&] { QVERIFY(QFile::link(target, named)); });
     else if (input.startsWith("root"))
         QVERIFY(QFile::link(target, named));
     const QString read = input == "fifo" ? fifo : named;
-    const OpenWatch watch(fifo);
+    const OpenWatch watch(target == pts ? pts : fifo);
     QVERIFY(watch.Watching());
     const QString svg = dir.filePath("serie.svg");
     const Run run = Cli({"graphique", read, svg});
