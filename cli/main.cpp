@@ -3,6 +3,7 @@
 
 #include "Chart.h"
 #include "CliOptions.h"
+#include "ConfigurationFile.h"
 #include "Conformance.h"
 #include "Console.h"
 #include "Exception.h"
@@ -106,7 +107,9 @@ int main(int argc, char *argv[]) {
         Error(line.error);
         return 2;
     }
-    if (const int status = CheckDistinctFiles({{QStringLiteral("--csv"), options.csv},
+    const QString config = options.config.isEmpty() ? ConfigurationFile() : options.config;
+    if (const int status = CheckDistinctFiles({{QStringLiteral("--config"), config},
+                                               {QStringLiteral("--csv"), options.csv},
                                                {QStringLiteral("--journal"), options.journal},
                                                {QStringLiteral("--graphique"), options.chart}}))
         return status;

@@ -1302,6 +1302,8 @@ void TestCli::oneFileForTwoUsesIsRefused_data() {
         << QStringList{"--csv", "F", "--ajouter", "--journal", "F"} << true;
     QTest::newRow("--csv F --ajouter --journal G")
         << QStringList{"--csv", "F", "--ajouter", "--journal", "G"} << true;
+    QTest::newRow("--config F --csv F --remplacer")
+        << QStringList{"--config", "F", "--csv", "F", "--remplacer"} << false;
     QTest::newRow("graphique F F") << QStringList{"graphique", "F", "F"} << true;
     QTest::newRow("graphique F G") << QStringList{"graphique", "F", "G"} << true;
 }
