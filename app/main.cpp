@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "FileDoor.h"
 #include "Journal.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[]) {
         return 0;
     }
     QApplication application(argc, argv);
+    FileDoor::ErrorsNotSignals();
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELANOR_APP_ID)));

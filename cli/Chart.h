@@ -36,11 +36,11 @@ public:
     // The chart of a series' CSV file of either form, from its bytes: a row that cannot be read
     // is left out and told in `skipped`. Raises Exception for a file that is not a series'.
     static Chart FromCsv(QByteArrayView csv, const QString &path, Skipped &skipped);
-    // Writes `svg` to `path`, replacing the file in one step: a reader sees the old chart or
-    // the new one, never a part. Raises Exception.
+    // Writes `svg` to `path`, replacing the file in one step through the door (FileDoor.h): a
+    // reader sees the old chart or the new one, never a part. Raises Exception.
     static void Save(const QString &path, const QByteArray &svg);
-    // A series' CSV file, which anyone may have put there: a regular file of at most
-    // `maxBytes`, read through the handle it was opened with. Raises Exception.
+    // A series' CSV file, which anyone may have put there, read through the door: a regular
+    // file of at most `maxBytes`. Raises Exception.
     static QByteArray ReadCsv(const QString &path, qint64 maxBytes);
 
 private:

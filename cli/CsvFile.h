@@ -1,12 +1,12 @@
 #pragma once
 
-#include "SyncedFile.h"
+#include "OutputFile.h"
 
 #include <QByteArray>
 #include <QString>
 
 // A CSV file written one whole row at a time, each row on disk before the next exchange (a
-// SyncedFile): the file only ever holds whole rows. A file that already has rows is never
+// OutputFile): the file only ever holds whole rows. A file that already has rows is never
 // truncated unless asked. Failures raise Exception.
 class CsvFile {
 public:
@@ -26,5 +26,5 @@ private:
     [[noreturn]] void Fail(const QString &why) const;
 
     QString path_;
-    SyncedFile file_;
+    OutputFile file_;
 };

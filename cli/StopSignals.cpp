@@ -1,5 +1,7 @@
 #include "StopSignals.h"
 
+#include "FileDoor.h"
+
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -31,6 +33,7 @@ StopSignals::StopSignals() {
     action.sa_handler = Caught;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
+    FileDoor::StopWhen([] { return static_cast<int>(received); });
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         // A hang-up ignored at start (nohup) stays ignored: the run outlives its terminal.
         struct sigaction before {};

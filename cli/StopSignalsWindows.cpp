@@ -3,6 +3,8 @@
 
 #include "StopSignals.h"
 
+#include "FileDoor.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QWinEventNotifier>
@@ -27,6 +29,7 @@ BOOL WINAPI Caught(DWORD event) {
 
 StopSignals::StopSignals() {
     wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    FileDoor::StopWhen([] { return received.load(); });
     // A program started in a new process group ignores Ctrl+C until it asks for it.
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(Caught, TRUE);

@@ -3,13 +3,14 @@
 
 #include "Chart.h"
 #include "CliOptions.h"
+#include "ConfigurationFile.h"
 #include "Conformance.h"
 #include "Console.h"
 #include "Exception.h"
+#include "FileDoor.h"
 #include "Journal.h"
 #include "LineSettings.h"
 #include "PortList.h"
-#include "SafeFile.h"
 #include "Series.h"
 #include "Session.h"
 
@@ -35,10 +36,39 @@ int ListPorts() {
     return 0;
 }
 
+// The files of one run, each under the option that names it: an output that is another
+// output or an input would lose what the other holds. They are compared by what their names
+// lead to, before anything is opened or written: 2 when two are one, 4 when a name cannot be
+// followed, 0 otherwise.
+int CheckDistinctFiles(const QList<std::pair<QString, QString>> &files) {
+    QList<std::pair<QString, FileDoor::Identity>> seen;
+    try {
+        for (const auto &[option, path] : files) {
+            if (path.isEmpty())
+                continue;
+            const std::optional<FileDoor::Identity> identity = FileDoor::Identify(path);
+            if (!identity)
+                continue;
+            for (const auto &[other, known] : seen)
+                if (known == *identity) {
+                    Error(QStringLiteral("%1 et %2 désignent le même fichier (--help pour l'aide)")
+                              .arg(other, option));
+                    return 2;
+                }
+            seen.append({option, *identity});
+        }
+    } catch (const Exception &error) {
+        Error(error.Message());
+        return 4;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
+    FileDoor::ErrorsNotSignals();
     const CliOptions options = CliOptions::Parse(application.arguments().mid(1));
     if (!options.error.isEmpty()) {
         Error(options.error + QStringLiteral(" (--help pour l'aide)"));
@@ -49,6 +79,10 @@ int main(int argc, char *argv[]) {
         return 0;
     }
     if (options.mode == CliOptions::Mode::Chart) {
+        if (const int status =
+                CheckDistinctFiles({{QStringLiteral("le fichier CSV"), options.csv},
+                                    {QStringLiteral("le graphique"), options.chart}}))
+            return status;
         try {
             return DrawChart(options.csv, options.chart);
         } catch (const Exception &error) {
@@ -73,6 +107,12 @@ int main(int argc, char *argv[]) {
         Error(line.error);
         return 2;
     }
+    const QString config = options.config.isEmpty() ? ConfigurationFile() : options.config;
+    if (const int status = CheckDistinctFiles({{QStringLiteral("--config"), config},
+                                               {QStringLiteral("--csv"), options.csv},
+                                               {QStringLiteral("--journal"), options.journal},
+                                               {QStringLiteral("--graphique"), options.chart}}))
+        return status;
     std::unique_ptr<Journal> journal;
     try {
         if (!options.journal.isEmpty())
@@ -82,10 +122,6 @@ int main(int argc, char *argv[]) {
         return 4;
     }
     TrafficJournal = journal.get();
-    if (journal && SameFile(options.csv, journal->Handle())) {
-        Error(QStringLiteral("--csv et --journal désignent le même fichier (--help pour l'aide)"));
-        return 2;
-    }
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(line.settings, line.origin);
@@ -105,6 +141,9 @@ int main(int argc, char *argv[]) {
         return 3;
     } catch (const Exception &error) {
         Error(error.Message());
+        // A write that a stop signal ended ends the run as the signal does.
+        if (const int signal = FileDoor::Stopped())
+            return 128 + signal;
         return 4;
     }
 }

@@ -1,8 +1,8 @@
 #include "Journal.h"
 
 #include "Exception.h"
+#include "OutputFile.h"
 #include "Printable.h"
-#include "SafeFile.h"
 
 #include <QDateTime>
 #include <utility>
@@ -20,14 +20,12 @@ QByteArray Quoted(const QByteArray &text) {
 
 } // namespace
 
-Journal::Journal(const QString &path, const QString &program) : path_(path) {
+Journal::Journal(const QString &path, const QString &program) {
     try {
-        // The descriptor appends by itself; Qt would seek, which a pipe refuses.
-        if (!file_.open(OpenForWriting(path, WriteMode::Append),
-                        QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-            throw Exception(file_.errorString());
+        // Lines go out as soon as they are whole; the disk takes them in its own time.
+        file_ = std::make_unique<OutputFile>(path, WriteMode::Append, false);
     } catch (const Exception &error) {
-        throw Exception(QStringLiteral("Journal %1 : %2").arg(path, error.Message()));
+        throw Exception(QStringLiteral("Journal %1").arg(error.Message()));
     }
     clock_.start();
     Note(QStringLiteral("%1, journal ouvert le %2")
@@ -81,15 +79,13 @@ void Journal::Flush() {
 }
 
 void Journal::WriteLine(const QByteArray &line) {
-    const QByteArray whole = line + '\n';
-    const qint64 size = file_.size();
-    if (file_.write(whole) == whole.size())
-        return;
-    // The file keeps whole lines only; the failure waits for the end of the exchange.
-    if (failure_.isEmpty())
-        failure_ = QStringLiteral("Journal %1 : %2").arg(path_, file_.errorString());
-    if (file_.size() > size)
-        file_.resize(size);
+    try {
+        file_->Append(line + '\n');
+    } catch (const Exception &error) {
+        // The file keeps whole lines only; the failure waits for the end of the exchange.
+        if (failure_.isEmpty())
+            failure_ = QStringLiteral("Journal %1").arg(error.Message());
+    }
 }
 
 void Journal::Check() {

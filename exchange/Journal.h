@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
+#include <memory>
+
+class OutputFile;
 
 // The journal of the line: every burst of characters each way, one line each, stamped with the
 // milliseconds since the journal was opened, in the board simulator's format, so that the two
@@ -15,8 +17,8 @@
 // Check(), which the transaction calls once the exchange is over on the wire.
 class Journal {
 public:
-    // Opens `path` for appending (OpenForWriting's rules) and writes a note with the date;
-    // raises Exception on failure.
+    // Opens `path` for appending through the door (OutputFile) and writes a note with the
+    // date; raises Exception on failure.
     Journal(const QString &path, const QString &program);
     ~Journal();
     Journal(const Journal &) = delete;
@@ -27,15 +29,13 @@ public:
     void Note(const QString &text); // a line of its own: "# " and the text
     void Flush();                   // writes the burst under way
     void Check();                   // raises the first failure since the last Check, if any
-    int Handle() const { return file_.handle(); }
 
 private:
     enum class Way { None, Sent, Received };
     void Add(Way way, const QByteArray &characters);
     void WriteLine(const QByteArray &line);
 
-    QString path_;
-    QFile file_;
+    std::unique_ptr<OutputFile> file_;
     QString failure_;
     QElapsedTimer clock_;
     Way way_ = Way::None;

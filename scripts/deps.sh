@@ -14,6 +14,8 @@ VELANOR_PACKAGES=(
     # velanor-cli's series as their users read them: Python's csv and pandas, LibreOffice Calc
     # in the French locale, and its chart rendered by rsvg-convert and read by xmllint.
     python3 python3-pandas python3-pil libreoffice-calc-nogui librsvg2-bin libxml2-utils locales
+    # The system's error messages in French, which the programs quote.
+    libc-l10n
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.

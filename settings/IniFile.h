@@ -9,19 +9,10 @@
 #include <optional>
 #include <utility>
 
-// An INI file on disk, which may sit in a folder that other accounts can write. A write sets all
-// its values at once: the file is read, the values set, and the result written to a new file
-// beside the old one, flushed to disk and renamed over it in one step. A reader therefore sees
-// the old file or the new one, never a partial one, nor one with some of the values.
-//
-// A symbolic link, at the path or at any name of the paths that links lead through, is followed
-// only when it belongs to the account running the program or to root: another member's link
-// could otherwise turn a save against any file. Each name is judged and followed through one
-// descriptor of it, never looked up twice, so that renaming names meanwhile leads nowhere else.
-// The file it leads to is replaced, in its own folder, and the link stays. Only a regular file
-// of at most MaxBytes is read, opened without blocking, and not one that other names lead to in
-// a folder that other accounts may write; folders are never created. Failures raise Exception;
-// the file is then as it was and no temporary file is left behind.
+// An INI file on disk, which may sit in a folder that other accounts can write, read and
+// replaced whole through the door (FileDoor.h): a write sets all its values at once, and a
+// reader sees the old file or the new one, never a partial one, nor one with some of the values.
+// Failures raise Exception; the file is then as it was and no temporary file is left behind.
 class TIniFile {
 public:
     using Entries = QList<std::pair<QByteArray, QByteArray>>;
@@ -44,8 +35,7 @@ public:
     void WriteStrings(const QByteArray &section, const Entries &entries);
 
 private:
-    // Reads the file, lets `edit` change the document and replaces the file with the result;
-    // each system has its own.
+    // Reads the file, lets `edit` change the document and replaces the file with the result.
     void Update(const std::function<void(IniDocument &)> &edit);
     QString path_;
 };

@@ -11,6 +11,7 @@
 #include "TrafficPrinter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,12 +25,16 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -313,6 +318,53 @@ QString LineModes(int terminal) {
 
 const QString RefusedPort = "ce n'est ni un port série ni un terminal de ce compte";
 
+// A series' CSV of one exchange, for "graphique" to draw.
+void WriteSeriesCsv(const QTemporaryDir &dir, const BoardSimulator &board, const QString &path) {
+    QCOMPARE(Cli(Arguments(dir, board, {"pression", "--csv", path})).status, 0);
+}
+
+// What stands at `path`, not followed.
+mode_t Kind(const QString &path) {
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// Tells whether anything opened a file since the watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString &path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watched_ = inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch() { close(fd_); }
+    bool Watching() const { return watched_; }
+    bool Opened() const {
+        char events[4096];
+        return read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+    bool watched_ = false;
+};
+
+// A pipe whose reader never reads: it holds as much as a pipe holds, so that the next write
+// waits. Closes both ends on destruction.
+struct StalledPipe {
+    int reader = -1;
+    int filler = -1;
+    explicit StalledPipe(const QString &fifo) {
+        reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        filler = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const QByteArray block(4096, 'x');
+        while (write(filler, block.constData(), block.size()) > 0) {
+        }
+    }
+    ~StalledPipe() {
+        close(filler);
+        close(reader);
+    }
+};
+
 } // namespace
 
 class TestCli : public QObject {
@@ -360,6 +412,25 @@ private slots:
     void chartOfAnyCsvIsSafe();
     void chartMemoryStaysNearTheFilesSize_data();
     void chartMemoryStaysNearTheFilesSize();
+    void chartFollowsNoLinkOfAnotherAccount_data();
+    void chartFollowsNoLinkOfAnotherAccount();
+    void chartInputIsReadThroughTheDoor_data();
+    void chartInputIsReadThroughTheDoor();
+    void chartReplacesOnlyARegularFile_data();
+    void chartReplacesOnlyARegularFile();
+    void chartIsSavedAsTheSettingsFileIs_data();
+    void chartIsSavedAsTheSettingsFileIs();
+    void oneFileForTwoUsesIsRefused_data();
+    void oneFileForTwoUsesIsRefused();
+    void stopSignalsEndAWriteThatWaits_data();
+    void stopSignalsEndAWriteThatWaits();
+    void closedPipeAndSizeLimitAreErrors_data();
+    void closedPipeAndSizeLimitAreErrors();
+    void longestNamesAreWritten_data();
+    void longestNamesAreWritten();
+    void swappedNamesLeadNowhereElse_data();
+    void swappedNamesLeadNowhereElse();
+    void systemErrorsInTheUsersLanguage();
 };
 
 void TestCli::commands_data() {
@@ -1377,6 +1448,441 @@ void TestCli::chartMemoryStaysNearTheFilesSize() {
     const Run run = DrawChart(csvPath, svgPath, high + 4 * csv.size());
     QVERIFY2(run.status == 0, qPrintable(QString::number(run.status) + run.err));
     QVERIFY(Accepts("xmllint", {"--noout", svgPath}));
+}
+
+void TestCli::chartFollowsNoLinkOfAnotherAccount_data() {
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("--graphique, chart there") << true << true;
+    QTest::newRow("--graphique, new chart") << true << false;
+    QTest::newRow("graphique, chart there") << false << true;
+    QTest::newRow("graphique, new chart") << false << false;
+}
+
+// A member's link in a folder of the chart's path leads to a folder of root's only: root's run
+// writes nothing there, as for the CSV.
+void TestCli::chartFollowsNoLinkOfAnotherAccount() {
+    QFETCH(bool, series);
+    QFETCH(bool, existing);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared, rootOnly;
+    Chmod(shared.path(), 01777);
+    Chmod(rootOnly.path(), 0700);
+    const QString kept = rootOnly.filePath("p.svg");
+    if (existing)
+        WriteFile(kept, "garde\n");
+    AsMember([&] { QVERIFY(QFile::link(rootOnly.path(), shared.filePath("graphes"))); });
+    BoardSimulator board;
+    board.start();
+    const QString chart = shared.filePath("graphes/p.svg");
+    Run run;
+    if (series) {
+        run = Cli(Arguments(dir, board, {"pression", "--graphique", chart}));
+    } else {
+        WriteSeriesCsv(dir, board, dir.filePath("ok.csv"));
+        run = Cli({"graphique", dir.filePath("ok.csv"), chart});
+    }
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(chart), qPrintable(run.err));
+    QCOMPARE(
+        QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        existing ? QStringList{"p.svg"} : QStringList{});
+    if (existing)
+        QCOMPARE(ReadFile(kept), QByteArray("garde\n"));
+}
+
+void TestCli::chartInputIsReadThroughTheDoor_data() {
+    QTest::addColumn<QString>("input"); // what the CSV's name is
+    QTest::newRow("member's link to root's CSV") << "member link to csv";
+    QTest::newRow("member's link to a pipe") << "member link to fifo";
+    QTest::newRow("root's link to a pipe") << "root link to fifo";
+    QTest::newRow("a pipe") << "fifo";
+    QTest::newRow("member's link to /dev/ptmx") << "member link to ptmx";
+    QTest::newRow("root's link to a terminal") << "root link to terminal";
+}
+
+// "graphique" reads only a regular file, through the link rule, and never opens anything else:
+// opening a device may act on it.
+void TestCli::chartInputIsReadThroughTheDoor() {
+    QFETCH(QString, input);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared, rootOnly;
+    Chmod(shared.path(), 01777);
+    Chmod(rootOnly.path(), 0700);
+    BoardSimulator board;
+    board.start();
+    const QString csv = rootOnly.filePath("serie.csv");
+    WriteSeriesCsv(dir, board, csv);
+    Chmod(csv, 0600);
+    const QString fifo = rootOnly.filePath("tube");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // A terminal of the test's own, whose opening the watch would see.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    const std::unique_ptr<int, void (*)(int *)> closeTerminal(new int(terminal), [](int *fd) {
+        close(*fd);
+        delete fd;
+    });
+    const QString pts = QString::fromLocal8Bit(ptsname(terminal));
+    const QString named = shared.filePath("serie.csv");
+    const QString target = input.endsWith("csv")        ? csv
+                           : input.endsWith("ptmx")     ? "/dev/ptmx"
+                           : input.endsWith("terminal") ? pts
+                                                        : fifo;
+    if (input.startsWith("member"))
+        AsMember([&] { QVERIFY(QFile::link(target, named)); });
+    else if (input.startsWith("root"))
+        QVERIFY(QFile::link(target, named));
+    const QString read = input == "fifo" ? fifo : named;
+    const OpenWatch watch(target == pts ? pts : fifo);
+    QVERIFY(watch.Watching());
+    const QString svg = dir.filePath("serie.svg");
+    const Run run = Cli({"graphique", read, svg});
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(read), qPrintable(run.err));
+    QVERIFY(!QFile::exists(svg));
+    QVERIFY(!watch.Opened());
+}
+
+void TestCli::chartReplacesOnlyARegularFile_data() {
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<QString>("thing"); // what stands at the chart's name
+    for (const bool series : {false, true}) {
+        const char *how = series ? "--graphique, " : "graphique, ";
+        QTest::addRow("%sdevice node", how) << series << "device";
+        QTest::addRow("%spipe", how) << series << "fifo";
+        QTest::addRow("%smember's link", how) << series << "member link";
+    }
+}
+
+// A device node, a pipe or a member's link at the chart's name stays as it was: the chart
+// replaces only a regular file.
+void TestCli::chartReplacesOnlyARegularFile() {
+    QFETCH(bool, series);
+    QFETCH(QString, thing);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared;
+    Chmod(shared.path(), 01777);
+    const QString chart = shared.filePath("graphe.svg");
+    const QString kept = dir.filePath("prive.svg");
+    WriteFile(kept, "garde\n");
+    mode_t kind = 0;
+    if (thing == "device") {
+        QVERIFY(mknod(QFile::encodeName(chart).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+        kind = S_IFCHR;
+    } else if (thing == "fifo") {
+        QVERIFY(mkfifo(QFile::encodeName(chart).constData(), 0666) == 0);
+        kind = S_IFIFO;
+    } else {
+        AsMember([&] { QVERIFY(QFile::link(kept, chart)); });
+        kind = S_IFLNK;
+    }
+    BoardSimulator board;
+    board.start();
+    Run run;
+    if (series) {
+        run = Cli(Arguments(dir, board, {"pression", "--graphique", chart}));
+    } else {
+        WriteSeriesCsv(dir, board, dir.filePath("ok.csv"));
+        run = Cli({"graphique", dir.filePath("ok.csv"), chart});
+    }
+    QVERIFY2(run.status == 4, qPrintable(run.err));
+    QVERIFY2(run.err.contains(chart), qPrintable(run.err));
+    QCOMPARE(Kind(chart), kind);
+    QCOMPARE(ReadFile(kept), QByteArray("garde\n"));
+}
+
+void TestCli::chartIsSavedAsTheSettingsFileIs_data() {
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("own link followed") << true << 0755;
+    QTest::newRow("group-writable folder") << false << 02775;
+}
+
+// The user's own link at the chart's name stays and the file it leads to is replaced; a chart
+// in a folder that its group may write is the group's to replace, as the settings file is.
+void TestCli::chartIsSavedAsTheSettingsFileIs() {
+    QFETCH(bool, link);
+    QFETCH(int, folderMode);
+    QTemporaryDir dir, folder;
+    Chmod(folder.path(), static_cast<mode_t>(folderMode));
+    QVERIFY(chown(QFile::encodeName(folder.path()).constData(), 0, MemberGid) == 0);
+    BoardSimulator board;
+    board.start();
+    WriteSeriesCsv(dir, board, dir.filePath("ok.csv"));
+    const QString chart = dir.filePath("graphe.svg");
+    const QString real = folder.filePath("graphe.svg");
+    if (link)
+        QVERIFY(QFile::link(real, chart));
+    const QString named = link ? chart : real;
+    // What a killed save left behind goes with the next save.
+    WriteFile(folder.filePath(".velanor-0123abcd"), "reste\n");
+    const Run run = Cli({"graphique", dir.filePath("ok.csv"), named});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(ReadFile(real).contains("<svg"));
+    if (link)
+        QCOMPARE(Kind(chart), mode_t(S_IFLNK));
+    struct stat status {};
+    QVERIFY(stat(QFile::encodeName(real).constData(), &status) == 0);
+    if (folderMode & S_IWGRP) {
+        QCOMPARE(status.st_gid, MemberGid);
+        QCOMPARE(status.st_mode & 0660, mode_t(0660));
+    }
+    const QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList{"graphe.svg"});
+}
+
+void TestCli::oneFileForTwoUsesIsRefused_data() {
+    QTest::addColumn<QStringList>("options"); // F: the one file; G: a second name of it
+    QTest::addColumn<bool>("seriesFile");     // F holds a series' CSV first
+    QTest::newRow("--csv F --graphique F")
+        << QStringList{"--csv", "F", "--graphique", "F"} << false;
+    QTest::newRow("--csv F --graphique F, no file yet")
+        << QStringList{"--csv", "F", "--graphique", "F"} << false;
+    QTest::newRow("--journal F --graphique F")
+        << QStringList{"--journal", "F", "--graphique", "F"} << false;
+    QTest::newRow("--csv F --ajouter --journal F")
+        << QStringList{"--csv", "F", "--ajouter", "--journal", "F"} << true;
+    QTest::newRow("--csv F --ajouter --journal G")
+        << QStringList{"--csv", "F", "--ajouter", "--journal", "G"} << true;
+    QTest::newRow("--config F --csv F --remplacer")
+        << QStringList{"--config", "F", "--csv", "F", "--remplacer"} << false;
+    QTest::newRow("graphique F F") << QStringList{"graphique", "F", "F"} << true;
+    QTest::newRow("graphique F G") << QStringList{"graphique", "F", "G"} << true;
+}
+
+// One file for two uses of one run would lose what one of them holds: refused before anything
+// is opened, the file byte for byte as it was.
+void TestCli::oneFileForTwoUsesIsRefused() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, seriesFile);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString file = dir.filePath("un.csv");
+    const QString second = dir.filePath("deux.csv");
+    const bool fresh = QString(QTest::currentDataTag()).contains("no file yet");
+    if (seriesFile)
+        WriteSeriesCsv(dir, board, file);
+    else if (!fresh)
+        WriteFile(file, "garde\n");
+    if (!fresh)
+        QVERIFY(link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()) ==
+                0);
+    const QByteArray before = ReadFile(file);
+    const std::string received = board.received();
+    QStringList arguments;
+    for (const QString &option : options)
+        arguments << (option == "F" ? file : option == "G" ? second : option);
+    const Run run = options.first() == "graphique"
+                        ? Cli(arguments)
+                        : Cli(Arguments(dir, board, QStringList{"pression"} + arguments));
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains("même fichier"), qPrintable(run.err));
+    QCOMPARE(QFile::exists(file), !fresh);
+    QCOMPARE(ReadFile(file), before);
+    QCOMPARE(board.received(), received);
+}
+
+void TestCli::stopSignalsEndAWriteThatWaits_data() {
+    QTest::addColumn<QString>("output"); // "fifo": --csv FIFO; "-": --csv - into the FIFO
+    QTest::addColumn<int>("stop");
+    for (const QString output : {"fifo", "-"}) {
+        QTest::addRow("%s, SIGINT", qPrintable(output)) << output << SIGINT;
+        QTest::addRow("%s, SIGTERM", qPrintable(output)) << output << SIGTERM;
+        QTest::addRow("%s, SIGHUP", qPrintable(output)) << output << SIGHUP;
+    }
+}
+
+// A pipe whose reader never reads keeps the CSV's write waiting: a stop signal ends it, the
+// run ends as the signal says and another process may open the port again.
+void TestCli::stopSignalsEndAWriteThatWaits() {
+    QFETCH(QString, output);
+    QFETCH(int, stop);
+    QTemporaryDir dir, shared;
+    Chmod(shared.path(), 01777);
+    // A member's pipe, as another account may leave one in a folder that everyone may write.
+    const QString fifo = shared.filePath("tube");
+    const auto make = [&] { QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0); };
+    if (geteuid() == 0)
+        AsMember(make);
+    else
+        make();
+    const StalledPipe pipe(fifo);
+    BoardSimulator board;
+    board.start();
+    QProcess process;
+    if (output == "-")
+        process.setStandardOutputFile(fifo);
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", "3", "--csv", output == "-" ? "-" : fifo}));
+    // The run waits on the pipe, or is about to: the signal must end it either way.
+    QTest::qWait(500);
+    kill(static_cast<pid_t>(process.processId()), stop);
+    const bool ended = process.waitForFinished(5000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(ended, "still writing after the stop signal");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + stop);
+    QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
+}
+
+void TestCli::closedPipeAndSizeLimitAreErrors_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("file-size limit") << false;
+    QTest::newRow("closed pipe") << true;
+}
+
+// A file-size limit and a pipe nobody reads any more are errors like a full disk: whole rows
+// only, a clear message, exit 4, and the port is free again.
+void TestCli::closedPipeAndSizeLimitAreErrors() {
+    QFETCH(bool, pipe);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    WriteSeriesCsv(dir, board, csvPath);
+    const rlim_t limit = static_cast<rlim_t>(ReadFile(csvPath).size() + 20);
+    QVERIFY(QFile::remove(csvPath));
+    QProcess process;
+    process.setChildProcessModifier([pipe, limit] {
+        if (pipe) {
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                close(ends[0]);
+                dup2(ends[1], STDOUT_FILENO);
+            }
+        } else {
+            const rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+    });
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", "3", "--intervalle", "1s", "--csv",
+                              pipe ? "-" : csvPath}));
+    const Run run = Finish(process, 20000);
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(pipe ? "- : " : csvPath + " : "), qPrintable(run.err));
+    if (!pipe) {
+        const Csv csv = ReadCsv(ReadFile(csvPath));
+        ExpectWholeRows(csv, "pression");
+        QCOMPARE(csv.rows.size(), 2);
+    }
+    QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
+}
+
+void TestCli::longestNamesAreWritten_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--graphique") << "--graphique";
+    QTest::newRow("--csv --remplacer") << "--remplacer";
+}
+
+// A name as long as the system allows: temporary names do not depend on it.
+void TestCli::longestNamesAreWritten() {
+    QFETCH(QString, option);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString path = dir.filePath(QString(251, 'n') + ".svg");
+    if (option == "--remplacer")
+        WriteFile(path, "ancien\n");
+    const QStringList arguments = option == "--remplacer"
+                                      ? QStringList{"--csv", path, "--remplacer"}
+                                      : QStringList{"--graphique", path};
+    const Run run = Cli(Arguments(dir, board, QStringList{"pression"} + arguments));
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(ReadFile(path).contains(option == "--remplacer" ? "pression" : "<svg"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestCli::swappedNamesLeadNowhereElse_data() {
+    QTest::addColumn<bool>("save"); // the chart's folder swapped, or graphique's input
+    QTest::newRow("graphique's input") << false;
+    QTest::newRow("the chart's folder") << true;
+}
+
+// A member swaps names, as fast as it can, between what it may offer and its link to root's
+// files: graphique never reads root's CSV, and no chart lands in root's folder.
+void TestCli::swappedNamesLeadNowhereElse() {
+    QFETCH(bool, save);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared, rootOnly;
+    Chmod(shared.path(), 01777);
+    Chmod(rootOnly.path(), 0700);
+    BoardSimulator board;
+    board.start();
+    const QString csv = dir.filePath("serie.csv");
+    WriteSeriesCsv(dir, board, csv);
+    const QString secret = rootOnly.filePath("secret.csv");
+    QCOMPARE(Cli(Arguments(dir, board, {"echo", "--csv", secret})).status, 0);
+    Chmod(secret, 0600);
+    const QString offered = shared.filePath(save ? "graphes" : "serie.csv");
+    const QString decoy = shared.filePath(".leurre");
+    if (save) {
+        AsMember([&] { QVERIFY(QDir().mkdir(offered)); });
+    } else {
+        QVERIFY(QFile::copy(csv, offered));
+        QVERIFY(chown(QFile::encodeName(offered).constData(), MemberUid, MemberGid) == 0);
+    }
+    AsMember([&] { QVERIFY(QFile::link(save ? rootOnly.path() : secret, decoy)); });
+    const QByteArray first = QFile::encodeName(offered), second = QFile::encodeName(decoy);
+    const pid_t swapper = fork();
+    QVERIFY(swapper >= 0);
+    if (swapper == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(MemberGid, MemberGid, MemberGid) != 0 ||
+            setresuid(MemberUid, MemberUid, MemberUid) != 0)
+            _exit(1);
+        for (;;)
+            renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE);
+    }
+    // The swapper ends with the test, however the test ends.
+    const std::unique_ptr<void, std::function<void(void *)>> stopSwapper(&board, [swapper](void *) {
+        kill(swapper, SIGKILL);
+        waitpid(swapper, nullptr, 0);
+    });
+    int drawn = 0;
+    for (int n = 0; n < 60; ++n) {
+        const QString svg = save ? offered + "/graphe.svg" : dir.filePath("graphe.svg");
+        const Run run = Cli({"graphique", save ? csv : offered, svg});
+        QVERIFY2(run.status == 0 || run.status == 4, qPrintable(run.err));
+        if (!save && run.status == 0)
+            QVERIFY2(!ReadFile(svg).contains("echo"), "root's CSV was drawn");
+        drawn += run.status == 0;
+    }
+    QVERIFY(drawn > 0);
+    QCOMPARE(
+        QDir(rootOnly.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"secret.csv"});
+}
+
+// The system's own words for a failed write, in the user's language: a journal that meets a
+// file-size limit says so in French.
+void TestCli::systemErrorsInTheUsersLanguage() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString journal = dir.filePath("journal.txt");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "fr_FR.UTF-8");
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        const rlimit size{60, 60};
+        setrlimit(RLIMIT_FSIZE, &size);
+    });
+    Start(process, Arguments(dir, board, {"echo", "--journal", journal}));
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains("Journal " + journal) && run.err.contains("Fichier trop gros"),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -40,8 +40,10 @@
 #include <unistd.h>
 
 #include "ComSettingsIni.h"
+#include "FileDoor.h"
 #include "IniDocument.h"
 #include "IniFile.h"
+#include "OutputFile.h"
 
 namespace {
 
@@ -199,6 +201,9 @@ private slots:
     void sharedFolderFileIsTheSameAfterEverySave_data();
     void sharedFolderFileIsTheSameAfterEverySave();
     void ownFolderFileKeepsItsModeWithoutSpecialBits();
+    void doorTellsTheNamesOfOneFile_data();
+    void doorTellsTheNamesOfOneFile();
+    void doorWriteGivesWayToTheStopCheck();
 
 private:
     void RequireTwoAccounts() {
@@ -1076,6 +1081,80 @@ void TestConfiguration::ownFolderFileKeepsItsModeWithoutSpecialBits() {
     QVERIFY(watcher_->boxes.isEmpty());
     QCOMPARE(Lstat(Path()).st_mode & 07777, mode_t(0750));
     QVERIFY(Contents(Path()).startsWith("[ComPort1]\r\nPort=COM1\r\n"));
+}
+
+void TestConfiguration::doorTellsTheNamesOfOneFile_data() {
+    QTest::addColumn<QString>("first"); // in the test's folder
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::addColumn<bool>("compared"); // false: a device, never compared
+    QTest::newRow("one name") << "un.csv"
+                              << "un.csv" << true << true;
+    QTest::newRow("a second name") << "un.csv"
+                                   << "lien-dur.csv" << true << true;
+    QTest::newRow("own link") << "un.csv"
+                              << "lien.csv" << true << true;
+    QTest::newRow("own link to the folder") << "un.csv"
+                                            << "dossier/un.csv" << true << true;
+    QTest::newRow("not there yet, one name") << "neuf.svg"
+                                             << "./neuf.svg" << true << true;
+    QTest::newRow("not there yet, through a link") << "neuf.svg"
+                                                   << "dossier/neuf.svg" << true << true;
+    QTest::newRow("two files") << "un.csv"
+                               << "autre.csv" << false << true;
+    QTest::newRow("two names not there yet") << "neuf.svg"
+                                             << "neuf.csv" << false << true;
+    QTest::newRow("a device") << "/dev/null"
+                              << "/dev/null" << false << false;
+}
+
+// What two names lead to, whether the file is there or not: the comparison behind "one file
+// for two uses".
+void TestConfiguration::doorTellsTheNamesOfOneFile() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    QFETCH(bool, compared);
+    const QDir folder(dir_->path());
+    Put(folder.filePath("un.csv"), "un\n");
+    Put(folder.filePath("autre.csv"), "autre\n");
+    QVERIFY(link(QFile::encodeName(folder.filePath("un.csv")).constData(),
+                 QFile::encodeName(folder.filePath("lien-dur.csv")).constData()) == 0);
+    QVERIFY(QFile::link("un.csv", folder.filePath("lien.csv")));
+    QVERIFY(QFile::link(".", folder.filePath("dossier")));
+    const auto named = [&](const QString &name) {
+        return name.startsWith('/') ? name : folder.filePath(name);
+    };
+    const std::optional<FileDoor::Identity> one = FileDoor::Identify(named(first));
+    const std::optional<FileDoor::Identity> two = FileDoor::Identify(named(second));
+    QCOMPARE(one.has_value() && two.has_value(), compared);
+    if (compared)
+        QCOMPARE(*one == *two, same);
+}
+
+// A write that waits on a pipe whose reader never reads gives way as soon as the stop check
+// says so, and says why.
+void TestConfiguration::doorWriteGivesWayToTheStopCheck() {
+    const QByteArray fifo = QFile::encodeName(dir_->filePath("tube"));
+    QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+    const int reader = open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    static int checks = 0;
+    checks = 0;
+    FileDoor::StopWhen([] { return ++checks > 3 ? SIGTERM : 0; });
+    QString why;
+    try {
+        OutputFile file(QFile::decodeName(fifo), WriteMode::Append);
+        const QByteArray row(4096, 'x');
+        for (int n = 0; n < 1000; ++n)
+            file.Append(row);
+    } catch (const Exception &error) {
+        why = error.Message();
+    }
+    FileDoor::StopWhen(nullptr);
+    close(reader);
+    QVERIFY2(why.contains("signal 15"), qPrintable(why));
+    QCOMPARE(FileDoor::Stopped(), 0);
 }
 
 QTEST_MAIN(TestConfiguration)

@@ -237,6 +237,29 @@ if cli_ended serie 0; then
         fail "velanor-cli --repeter 3 --csv : ${rows:-CSV illisible}"
 fi
 
+# The series' files through the door: --remplacer puts a new file at the name, and another name
+# of the old file keeps it as it was; a chart drawn from the CSV; one file for two uses refused
+# before anything is written.
+ln "$work/serie.csv" "$work/serie-avant.csv"
+run_cli remplacer pression --port COM5 --csv "$(to_windows "$work/serie.csv")" --remplacer
+if cli_ended remplacer 0; then
+    rows=$(check_csv "$work/serie.csv") && [ "$rows" = 1 ] ||
+        fail "velanor-cli --remplacer : ${rows:-CSV illisible}"
+    rows=$(check_csv "$work/serie-avant.csv") && [ "$rows" = 3 ] ||
+        fail "velanor-cli --remplacer a vidé l'ancien fichier : ${rows:-CSV illisible}"
+fi
+run_cli graphe graphique "$(to_windows "$work/serie-avant.csv")" "$(to_windows "$work/serie.svg")"
+if cli_ended graphe 0; then
+    grep -q '<svg' "$work/serie.svg" || fail "velanor-cli graphique : pas de SVG"
+fi
+cp "$work/serie-avant.csv" "$work/serie-garde.csv"
+ln "$work/serie-avant.csv" "$work/serie-lien.csv"
+run_cli meme graphique "$(to_windows "$work/serie-avant.csv")" "$(to_windows "$work/serie-lien.csv")"
+if cli_ended meme 2; then
+    cmp -s "$work/serie-avant.csv" "$work/serie-garde.csv" ||
+        fail "velanor-cli graphique sur un même fichier : le CSV a changé"
+fi
+
 # Ctrl+C in a series, once the board has the third exchange's command: Wine hands the SIGINT
 # that a terminal sends on Ctrl+C to the program's console control handler as CTRL_C_EVENT. The
 # exchange under way ends and its row is written: the board saw as many exchanges as the CSV

@@ -1,9 +1,9 @@
-// Windows: the file through its HANDLE, taken back with SetEndOfFile and sent to the disk with
-// FlushFileBuffers; the standard output as the program's other texts go.
+// Windows: the file through its HANDLE, opened by the door, taken back with SetEndOfFile and
+// sent to the disk with FlushFileBuffers; the standard output as the program's other texts go,
+// as characters to a console.
 
-#include "SyncedFile.h"
+#include "OutputFile.h"
 
-#include "Console.h"
 #include "Exception.h"
 
 #include <windows.h>
@@ -18,41 +18,60 @@ HANDLE Handle(qintptr handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
+bool WriteAll(HANDLE handle, const QByteArray &bytes) {
+    const char *data = bytes.constData();
+    DWORD left = static_cast<DWORD>(bytes.size());
+    while (left > 0) {
+        DWORD done = 0;
+        if (!WriteFile(handle, data, left, &done, nullptr) || done == 0)
+            return false;
+        data += done;
+        left -= done;
+    }
+    return true;
+}
+
+bool WriteOut(const QByteArray &bytes) {
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(handle, &mode))
+        return WriteAll(handle, bytes);
+    const QString text = QString::fromUtf8(bytes);
+    const auto *characters = reinterpret_cast<const wchar_t *>(text.utf16());
+    DWORD left = static_cast<DWORD>(text.size());
+    while (left > 0) {
+        DWORD done = 0;
+        if (!WriteConsoleW(handle, characters, left, &done, nullptr) || done == 0)
+            return false;
+        characters += done;
+        left -= done;
+    }
+    return true;
+}
+
 } // namespace
 
-SyncedFile::SyncedFile(const QString &path, WriteMode mode) : path_(path) {
+OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
+    : path_(path), synced_(synced) {
     if (path == QLatin1String("-"))
         return;
-    // Opened before it is emptied, so that what it is decides: a device (COM1, NUL, a pipe)
-    // is closed again untouched.
-    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
-                                    GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    mode == WriteMode::CreateNew ? CREATE_NEW : OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        Fail(path, GetLastError());
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        throw Exception(QStringLiteral("%1 : ce n'est pas un fichier").arg(path));
-    }
+    handle_ = FileDoor::OpenForWriting(path, mode);
+    own_ = true;
     LARGE_INTEGER size{};
-    const BOOL known = mode == WriteMode::Replace ? SetEndOfFile(file) : GetFileSizeEx(file, &size);
-    if (!known) {
+    if (!GetFileSizeEx(Handle(handle_), &size)) {
         const DWORD error = GetLastError();
-        CloseHandle(file);
+        CloseHandle(Handle(handle_));
         Fail(path, error);
     }
-    handle_ = reinterpret_cast<qintptr>(file);
-    own_ = true;
     size_ = size.QuadPart;
 }
 
-SyncedFile::~SyncedFile() {
+OutputFile::~OutputFile() {
     if (own_)
         CloseHandle(Handle(handle_));
 }
 
-QByteArray SyncedFile::Read(long long offset, qsizetype count) const {
+QByteArray OutputFile::Read(long long offset, qsizetype count) const {
     QByteArray bytes(count, '\0');
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -64,9 +83,9 @@ QByteArray SyncedFile::Read(long long offset, qsizetype count) const {
     return bytes;
 }
 
-void SyncedFile::Append(const QByteArray &bytes) {
+void OutputFile::Append(const QByteArray &bytes) {
     if (!own_) {
-        if (!Print(stdout, QString::fromUtf8(bytes)))
+        if (!WriteOut(bytes))
             Fail(path_, GetLastError());
         return;
     }
@@ -92,5 +111,6 @@ void SyncedFile::Append(const QByteArray &bytes) {
         left -= done;
     }
     size_ += bytes.size();
-    FlushFileBuffers(file);
+    if (synced_)
+        FlushFileBuffers(file);
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FileDoor.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// A file written in whole pieces, opened through the door (FileDoor.h): each piece goes out in
+// one write, and is on disk before Append returns unless asked otherwise. A piece that cannot be
+// written whole (a full disk, a file-size limit, a closed pipe, a stop signal while a pipe waits
+// for its reader) is taken back where the file allows it, so that it only ever holds whole pieces.
+// "-" is the standard output, written as it is. Failures raise Exception, in the system's words.
+// Each system has its own, with its own calls.
+class OutputFile {
+public:
+    // Opens `path` as FileDoor::OpenForWriting does: Append keeps what the file holds, Replace
+    // starts anew with a new file. On Windows only a disk file is written to. `synced`: each
+    // piece is on disk before Append returns.
+    OutputFile(const QString &path, WriteMode mode, bool synced = true);
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    long long Size() const { return size_; } // what the file holds; 0 for the standard output
+    // Up to `count` bytes of the file from `offset`: fewer where it ends or cannot be read.
+    QByteArray Read(long long offset, qsizetype count) const;
+    void Append(const QByteArray &bytes);
+
+private:
+    QString path_;
+    qintptr handle_ = -1; // a file descriptor, or a Windows HANDLE
+    bool own_ = false;
+    bool synced_ = true;
+    long long size_ = 0;
+};
