@@ -411,7 +411,8 @@ Code de sortie : 0 fait, 1 transmission échouée (pas d'écho, mauvais écho),
 2 ligne de commande incorrecte, un même fichier pour deux usages ou aucun port,
 3 erreur du port, 4 fichier CSV,
 graphique ou journal impossible à lire ou à écrire (un CSV qui n'est pas vide
-sans --ajouter ni --remplacer), 5 réponse courte, absente ou illisible, 128+N
+sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées
+hors du graphique), 5 réponse courte, absente ou illisible, 128+N
 série arrêtée par le signal N. Pour une série : 1 si un échange a échoué, sinon 5 si une réponse
 était courte, sinon 0.
 )");

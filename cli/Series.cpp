@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,10 @@ using ExchangeText::Result;
 constexpr qint64 LatenessMs = 100;
 // The longest single wait: Qt's timers count milliseconds in an int.
 constexpr qint64 LongestWaitMs = 3600000;
+// A chart that cannot be replaced is most often held for a moment by a viewer reading it: a few
+// tries, short enough to end within the board's lockout that follows every exchange.
+constexpr int ChartTries = 3;
+constexpr qint64 ChartRetryMs = 50;
 
 // One row of the series: an exchange, or a slot in which none started.
 struct Row {
@@ -55,8 +60,11 @@ private:
     void Record(const Row &row);
     QStringList Header() const;
     void Draw(const Row &row);
+    bool SaveChart(int tries);
+    int Finished(int status);
     void Show(const ::Exchange &exchange, const TransactionOutcome &outcome, Result result);
     void Progress(const QString &last);
+    void EndProgressLine();
     int Stopped(const QString &why, int status);
 
     Session &session_;
@@ -67,6 +75,10 @@ private:
     std::unique_ptr<Chart> chart_;
     QElapsedTimer clock_;
     bool progress_ = false;
+    bool progressShown_ = false; // the progress line is the terminal's last, unended
+    QString journalFailure_;
+    QString chartFailure_; // the last chart could not be written
+    bool chartReported_ = false;
     int status_ = 0;
     qint64 done_ = 0;
     qint64 skipped_ = 0;
@@ -120,13 +132,24 @@ int Series::Run() {
             Record(Row(slot, clock_.elapsed(), QDateTime::currentDateTime(), Result::PortError));
             return Stopped(error.Message(), 3);
         }
+        // Its row is written: the exchanges after it could not be journaled.
+        if (!journalFailure_.isEmpty())
+            return Stopped(journalFailure_, 4);
     }
     if (const int signal = session_.Signals().Received())
         return Stopped(QStringLiteral("signal %1 reçu après %2 échange(s)").arg(signal).arg(done_),
                        128 + signal);
-    if (progress_)
-        Print(stderr, QStringLiteral("\n"));
-    return status_;
+    EndProgressLine();
+    return Finished(status_);
+}
+
+// The chart is written once more if the last row's could not be: only a chart still missing
+// then changes the exit status, and never that of a series stopped for a graver cause.
+int Series::Finished(int status) {
+    if (chartFailure_.isEmpty() || SaveChart(ChartTries))
+        return status;
+    Print(stderr, QStringLiteral("velanor-cli : %1\n").arg(chartFailure_));
+    return status == 0 || status == 1 || status == 5 ? 4 : status;
 }
 
 bool Series::Continues(qint64 slot) const {
@@ -167,7 +190,13 @@ QByteArray Series::Discard() {
 void Series::Exchange(qint64 slot) {
     const QByteArray stale = Discard();
     Row row(slot, clock_.elapsed(), QDateTime::currentDateTime(), Result::Ok);
-    const TransactionOutcome outcome = session_.Run(options_.exchange, options_.arguments);
+    TransactionOutcome outcome;
+    try {
+        outcome = session_.Run(options_.exchange, options_.arguments);
+    } catch (const EJournalAfterExchange &failure) {
+        outcome = failure.Outcome();
+        journalFailure_ = failure.Message();
+    }
     row.result = ExchangeText::Judge(exchange_, outcome);
     row.values = ExchangeText::Values(options_.exchange, outcome, row.result);
     row.sent = ExchangeText::Bytes(outcome.written);
@@ -229,7 +258,30 @@ void Series::Draw(const Row &row) {
                 row.result == Result::Ok        ? Chart::Mark::None
                 : row.result == Result::Skipped ? Chart::Mark::Skipped
                                                 : Chart::Mark::Failed);
-    Chart::Save(options_.chart, chart_->Svg());
+    // A side output never ends the series: its failure is told once, and once it fails each
+    // row tries it only once, so as not to delay the grid. A single exchange's is told at the end.
+    if (SaveChart(chartFailure_.isEmpty() ? ChartTries : 1) || chartReported_ || !options_.Series())
+        return;
+    chartReported_ = true;
+    EndProgressLine();
+    Print(stderr,
+          QStringLiteral("velanor-cli : %1 (la série continue ; le graphique sera réécrit)\n")
+              .arg(chartFailure_));
+}
+
+bool Series::SaveChart(int tries) {
+    for (int tried = 1;; ++tried) {
+        try {
+            Chart::Save(options_.chart, chart_->Svg());
+            chartFailure_.clear();
+            return true;
+        } catch (const Exception &error) {
+            chartFailure_ = error.Message();
+        }
+        if (tried == tries)
+            return false;
+        session_.Signals().Wait(ChartRetryMs);
+    }
 }
 
 // As the window shows it: the trace and the readings on the standard output, a failure's
@@ -253,6 +305,7 @@ void Series::Progress(const QString &last) {
     if (!progress_)
         return;
     const qint64 seconds = clock_.elapsed() / 1000;
+    progressShown_ = true;
     Print(stderr, QStringLiteral("\r\033[K%1 échange(s), %2 créneau(x) sauté(s), %3:%4, %5")
                       .arg(done_)
                       .arg(skipped_)
@@ -261,11 +314,15 @@ void Series::Progress(const QString &last) {
                       .arg(last));
 }
 
-int Series::Stopped(const QString &why, int status) {
-    if (progress_)
+void Series::EndProgressLine() {
+    if (std::exchange(progressShown_, false))
         Print(stderr, QStringLiteral("\n"));
+}
+
+int Series::Stopped(const QString &why, int status) {
+    EndProgressLine();
     Print(stderr, QStringLiteral("velanor-cli : série arrêtée : %1\n").arg(why));
-    return status;
+    return Finished(status);
 }
 
 } // namespace

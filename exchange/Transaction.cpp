@@ -34,7 +34,7 @@ TransactionOutcome Transaction::Run(const Exchange &exchange, const QList<int> &
         outcome.status = TransactionOutcome::Status::Failed;
     view_.Report(TransmissionError == 1);
     // Over on the wire: now a failed journal line may stop whoever runs the exchange.
-    JournalCheck();
+    CheckJournal(outcome);
     return outcome;
 }
 
@@ -49,8 +49,16 @@ TransactionOutcome Transaction::Request(const Exchange &exchange) {
     outcome.replies << LastReply;
     JournalFlush();
     view_.Reply(0, outcome.replies);
-    JournalCheck();
+    CheckJournal(outcome);
     return outcome;
+}
+
+void Transaction::CheckJournal(const TransactionOutcome &outcome) {
+    try {
+        JournalCheck();
+    } catch (const Exception &failure) {
+        throw EJournalAfterExchange(failure, outcome);
+    }
 }
 
 void Transaction::Tick(TTimer &timer) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Exception.h"
 #include "Exchange.h"
 
 #include <QByteArray>
 #include <QList>
+#include <utility>
 
 class ByteLine;
 class TTimer;
@@ -35,6 +37,18 @@ struct TransactionOutcome {
     QList<QByteArray> replies;  // the replies alone
 };
 
+// The journal's failure, raised once the exchange is over on the wire, with what became of the
+// exchange: whoever keeps a record of the exchanges still records this one.
+class EJournalAfterExchange : public Exception {
+public:
+    EJournalAfterExchange(const Exception &failure, TransactionOutcome outcome)
+        : Exception(failure.Message()), outcome_(std::move(outcome)) {}
+    const TransactionOutcome &Outcome() const { return outcome_; }
+
+private:
+    TransactionOutcome outcome_;
+};
+
 // The one command transaction of the window and the command line: busy guard, port check,
 // code and echo check, payload, lockout and closing report, as the exchange's description says.
 // The lockout timer's tick (Tick) ends the lockout.
@@ -45,7 +59,7 @@ public:
 
     // `arguments` are the bytes to write, in order. A failure of the serial layer ends the
     // transaction at once and is raised; a failure of the journal is raised only once the
-    // exchange is over, after its report.
+    // exchange is over, after its report, as EJournalAfterExchange.
     TransactionOutcome Run(const Exchange &exchange, const QList<int> &arguments);
     static void Tick(TTimer &timer);
 
@@ -56,6 +70,7 @@ private:
     void Payload(const Exchange &exchange, const QList<int> &arguments,
                  TransactionOutcome &outcome);
     TransactionOutcome Request(const Exchange &exchange);
+    static void CheckJournal(const TransactionOutcome &outcome);
 
     ByteLine &line_;
     TTimer &timer_;

@@ -28,9 +28,11 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <sched.h>
 #include <sstream>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -365,6 +367,37 @@ struct StalledPipe {
     }
 };
 
+bool WriteWhole(const char *path, const QByteArray &bytes) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    return close(fd) == 0 && written;
+}
+
+// In the child, before the program runs: `folder` becomes, for that process alone, a 16 KiB
+// file system all but full, with `journal` ending `room` bytes before its last page is full.
+// System calls only: the test's other threads may hold any lock at the fork.
+bool FullFileSystem(const QByteArray &folder, const QByteArray &journal, qsizetype room) {
+    static const QByteArray pages(3 * 4096, 'x');
+    static const QByteArray older = QByteArray(4096 - room - 1, '#') + '\n';
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", folder.constData(), "tmpfs", 0, "size=16k") == 0 &&
+           WriteWhole((folder + "/remplissage").constData(), pages) &&
+           WriteWhole(journal.constData(), older);
+}
+
+// Every start of a line of velanor-cli's in what it wrote to its terminal, which is a line of
+// its own: never glued to the progress line.
+QStringList MessagesOnTheirOwnLines(const QString &terminal) {
+    QStringList messages;
+    for (qsizetype at = 0; (at = terminal.indexOf("velanor-cli : ", at)) >= 0; ++at) {
+        if (at > 0 && terminal[at - 1] != '\n')
+            return {"glued: " + terminal.mid(std::max<qsizetype>(0, at - 40), 80)};
+        messages << terminal.mid(at).section('\n', 0, 0);
+    }
+    return messages;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -388,6 +421,8 @@ private slots:
     void csvAndJournalInOneFileAreRefused_data();
     void csvAndJournalInOneFileAreRefused();
     void journalFailureWaitsForTheExchangeToEnd();
+    void sideOutputFailureKeepsEveryRow_data();
+    void sideOutputFailureKeepsEveryRow();
     void noPortIsAssumed_data();
     void noPortIsAssumed();
     void portNamedByTheSettingsFile_data();
@@ -815,6 +850,97 @@ void TestCli::journalFailureWaitsForTheExchangeToEnd() {
     // The board was left waiting for nothing: the next command is understood.
     QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
     QCOMPARE(QString::fromStdString(board.received()), QString("05FFFFFF09"));
+}
+
+void TestCli::sideOutputFailureKeepsEveryRow_data() {
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("restored"); // the chart's folder writable again before the end
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("journal, its file system full") << "--journal" << false << 4 << 1;
+    QTest::newRow("chart, its folder read-only for a while") << "--graphique" << true << 0 << 1;
+    QTest::newRow("chart, its folder read-only to the end") << "--graphique" << false << 4 << 2;
+}
+
+// The journal or the chart fails in the middle of a series, its progress line on a terminal.
+// Every exchange on the wire has its row. The journal's failure stops the series once that row
+// is written; the chart's is told once and the series goes on, the chart written again at the
+// end. Each message is a line of its own.
+void TestCli::sideOutputFailureKeepsEveryRow() {
+    QFETCH(QString, side);
+    QFETCH(bool, restored);
+    QFETCH(int, status);
+    QFETCH(int, messages);
+    if (geteuid() != 0)
+        QSKIP("A file system of its own and a second account need root");
+    QTemporaryDir dir, outputs;
+    Chmod(dir.path(), 0755);
+    Chmod(outputs.path(), 0777);
+    const QString csvPath = outputs.filePath("pression.csv");
+    const bool journal = side == "--journal";
+    const QString folder = outputs.filePath(journal ? "plein" : "graphiques");
+    const QString sidePath = folder + (journal ? "/journal.txt" : "/pression.svg");
+    QVERIFY(QDir().mkdir(folder));
+    Chmod(folder, 0777);
+    BoardSimulator board;
+    board.start();
+    Chmod(QString::fromStdString(board.slavePath()), 0666);
+    PtyPeer terminal;
+    const int err = terminal.Terminal();
+    QProcess process;
+    if (journal) // room for the run's notes and about three exchanges
+        process.setChildProcessModifier(
+            [err, at = QFile::encodeName(folder), file = QFile::encodeName(sidePath)] {
+                if (dup2(err, STDERR_FILENO) < 0 || !FullFileSystem(at, file, 400))
+                    _exit(125);
+            });
+    else // as the folder's other account, to whom a read-only folder is closed
+        process.setChildProcessModifier([err] {
+            if (dup2(err, STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 ||
+                setgid(MemberGid) != 0 || setuid(MemberUid) != 0)
+                _exit(125);
+        });
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", "6", "--intervalle", "1s", "--csv", csvPath,
+                              side, sidePath}));
+    QByteArray chartWhileClosed;
+    if (!journal) {
+        QVERIFY(board.waitReceived(4, 10000)); // the second exchange under way
+        Chmod(folder, 0555);
+        chartWhileClosed = ReadFile(sidePath);
+        if (restored) {
+            QVERIFY(board.waitReceived(10, 10000)); // the fifth
+            Chmod(folder, 0777);
+        }
+    }
+    const Run run = Finish(process, 30000);
+    Chmod(folder, 0777);
+    const QString shown = QString::fromUtf8(terminal.Receive());
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    const qsizetype exchanges = QString::fromStdString(board.received()).count("02");
+    QCOMPARE(csv.rows.size() - 1, exchanges);
+    for (qsizetype row = 1; row < csv.rows.size(); ++row)
+        QCOMPARE(Field(csv, row, "statut"), QString("ok"));
+    QCOMPARE(run.status, status);
+    QVERIFY2(shown.contains(" échange(s), "), qPrintable(shown)); // the progress line
+    const QStringList told = MessagesOnTheirOwnLines(shown);
+    QVERIFY2(told.size() == messages, qPrintable(shown));
+    for (const QString &message : told)
+        QVERIFY2(message.contains(sidePath + " : "), qPrintable(message));
+    if (journal) {
+        QVERIFY2(exchanges >= 1 && exchanges < 6, qPrintable(QString::number(exchanges)));
+        QVERIFY2(told.first().startsWith("velanor-cli : série arrêtée : Journal " + sidePath),
+                 qPrintable(told.first()));
+        return;
+    }
+    QCOMPARE(exchanges, 6);
+    const QByteArray chart = ReadFile(sidePath);
+    QCOMPARE(chart != chartWhileClosed, restored);
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--noout", sidePath});
+    QVERIFY(xmllint.waitForFinished(10000));
+    QCOMPARE(xmllint.exitCode(), 0);
 }
 
 // A missing --config, or no port anywhere, opens nothing: the board hears nothing.

@@ -6,16 +6,18 @@
 #      the board's pseudo-terminal linked as COM5 in the prefix's dosdevices; the settings file
 #      once more as a user who may change c:\velanor.ini but add no file beside it;
 #   3. velanor-cli.exe, as installed, against velanor-board on COM5: one reading and its
-#      journal, a series and its CSV, Ctrl+C in a series, the conformance run on a healthy board
-#      and on a faulty one;
+#      journal, a series and its CSV, Ctrl+C in a series, a series whose chart another program
+#      holds open, the conformance run on a healthy board and on a faulty one;
 #   4. tst_layout.exe, the texts against their controls with the fonts of a Windows PC, at each
 #      scale of the high-DPI settings; pictures of the four windows at 100 % and 200 %;
 #   5. the uninstallation.
-# tests/wine/run.sh WINDOWS_BUILD LINUX_BUILD (the Linux build holds tools/velanor-board)
+# tests/wine/run.sh WINDOWS_BUILD LINUX_BUILD (the Linux build holds tools/velanor-board and,
+# built by its target windows_test_programs, tests/windows/file_holder.exe)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 win=$(cd "$1" && pwd)
 board_program=$(cd "$2" && pwd)/tools/velanor-board
+holder_exe=$(cd "$2" && pwd)/tests/windows/file_holder.exe
 work="$win/wine-test.$$"
 mkdir -p "$work"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
@@ -285,6 +287,62 @@ if cli_ended stop 130; then
 fi
 stop_board
 echo "  (velanor-cli, une lecture, une série, Ctrl+C : $((SECONDS - case_started)) s)"
+
+# A series of 6 whose chart another program holds open as a viewer may, sharing it for reading
+# only, so that it cannot be replaced: the series goes on, every exchange has its row and the
+# failure is told once. held_chart NAME RELEASE: the holder lets the chart go once the board
+# has had RELEASE exchanges, or after the series when RELEASE is 0.
+held_chart() {
+    local name=$1 release=$2 before held=
+    local chart="$work/$name.svg"
+    before=$(exchanges)
+    printf '<svg xmlns="http://www.w3.org/2000/svg"/>\n' >"$chart"
+    cp "$chart" "$work/$name.placeholder"
+    coproc holder { wine "$holder_exe" "$(to_windows "$chart")"; }
+    local holder_pid=$holder_PID
+    read -r held <&"${holder[0]}" || true
+    if [ "${held%$'\r'}" != tenu ]; then
+        fail "file_holder $name.svg : ${held:-rien}"
+        echo >&"${holder[1]}" 2>/dev/null || true
+        wait "$holder_pid" || true
+        return 1
+    fi
+    wine "$cli_exe" pression --port COM5 --repeter 6 --csv "$(to_windows "$work/$name.csv")" \
+        --graphique "$(to_windows "$chart")" >"$work/$name.out" 2>"$work/$name.err" &
+    cli_pid=$!
+    if [ "$release" -gt 0 ]; then
+        for _ in $(seq 300); do
+            [ "$(exchanges "$before")" -ge "$release" ] && break
+            sleep 0.05
+        done
+        echo >&"${holder[1]}"
+    fi
+    cli_status=0
+    wait "$cli_pid" || cli_status=$?
+    [ "$release" -gt 0 ] || echo >&"${holder[1]}"
+    wait "$holder_pid" || true
+    sent=$(exchanges "$before")
+    rows=$(check_csv "$work/$name.csv") || rows=
+    told=$(grep -c "^velanor-cli : .*$name\.svg : " "$work/$name.err" || true)
+}
+case_started=$SECONDS
+start_board
+if held_chart relache 4 && cli_ended relache 0; then
+    [ "$sent" = 6 ] && [ "$rows" = 6 ] && [ "$told" = 1 ] &&
+        [ "$(grep -c '' "$work/relache.err")" = 1 ] &&
+        ! cmp -s "$work/relache.svg" "$work/relache.placeholder" &&
+        xmllint --noout "$work/relache.svg" ||
+        fail "velanor-cli, graphique relâché : $sent envoi(s), ${rows:-?} ligne(s), $(cat "$work/relache.err")"
+fi
+if held_chart tenu 0 && cli_ended tenu 4; then
+    # Told once while the series went on, and once at the end that the chart is not written.
+    [ "$sent" = 6 ] && [ "$rows" = 6 ] && [ "$told" = 2 ] &&
+        [ "$(grep -c '' "$work/tenu.err")" = 2 ] &&
+        cmp -s "$work/tenu.svg" "$work/tenu.placeholder" ||
+        fail "velanor-cli, graphique tenu : $sent envoi(s), ${rows:-?} ligne(s), $(cat "$work/tenu.err")"
+fi
+stop_board
+echo "  (velanor-cli, graphique tenu par un autre programme : $((SECONDS - case_started)) s)"
 
 # The conformance run, on the healthy board and on one that echoes wrongly.
 case_started=$SECONDS
