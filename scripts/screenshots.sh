@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window on each of its seven panels after an exchange with the simulated
-# board, the "Setup" dialog, the about box and the help window, headless, at 100 % and 200 %,
-# into PNG files: FOLDER/100/*.png and FOLDER/200/*.png (FOLDER: build-shots by default).
+# board, the "Setup" dialog, the about box, the help window and the box of a port refused from
+# the settings file, headless, at 100 % and 200 %, into PNG files: FOLDER/100/*.png and
+# FOLDER/200/*.png (FOLDER: build-shots by default).
 # SCALES="1 1.25 1.5 2" renders other scales as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

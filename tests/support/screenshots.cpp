@@ -58,6 +58,20 @@ void ShootSetupDialog(TForm1 &form) {
     form.Button8->click();
 }
 
+// The box that "Activer" shows for a port that the settings file named and that is neither a
+// serial port nor a terminal of this account.
+void ShootRefusedPort(TForm1 &form) {
+    form.Button7->click(); // "Stop"
+    form.ComPort1->SetPort(QStringLiteral("/dev/tty"), PortOrigin::SettingsFile);
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            Shoot(box, QStringLiteral("error-refused-port"));
+            static_cast<QDialog *>(box)->reject();
+        }
+    });
+    form.Button7->click(); // "Activer"
+}
+
 void ShootHelp(TForm1 &form) {
     form.Aide2->trigger();
     for (QWidget *window : QApplication::topLevelWidgets())
@@ -130,6 +144,7 @@ int main(int argc, char *argv[]) {
     form.Apropos1->trigger();
     Shoot(&about, QStringLiteral("about"));
     ShootHelp(form);
+    ShootRefusedPort(form);
 
     form.ComPort1->Close();
     Form2 = nullptr;
