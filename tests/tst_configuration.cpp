@@ -550,13 +550,13 @@ void TestConfiguration::portOfAnotherAccountFromTheFile() {
             QLineEdit *field = dialog->PortList()->lineEdit();
             field->selectAll();
             QTest::keyClicks(field, peer.Path());
-            dialog->accept();
+            QTest::keyClick(field, Qt::Key_Return); // OK, the dialog's default button
         };
-        form_->Button8->click();
+        QTest::mouseClick(form_->Button8, Qt::LeftButton);
         watcher_->onDialog = nullptr;
     }
 
-    form_->Button7->click();
+    QTest::mouseClick(form_->Button7, Qt::LeftButton); // "Activer"
     QCOMPARE(form_->ComPort1->Connected(), typedInSetup);
     if (typedInSetup) {
         QVERIFY(watcher_->boxes.isEmpty());
