@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 velanor_install_missing
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+velanor_release_build
+cmake -S "$root" -B "$build" "${VELANOR_CMAKE_RELEASE[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=7200000
 figures() { grep -E "QINFO|^(PASS|FAIL)|Totals" | sed 's/^QINFO  : [^)]*) *//; s/^QINFO  : [^ ]* //'; }

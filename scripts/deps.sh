@@ -4,7 +4,7 @@
 set -euo pipefail
 
 VELANOR_PACKAGES=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ccache dpkg-dev
     qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
     fonts-liberation2
     xvfb
@@ -46,4 +46,30 @@ velanor_french_locale() {
     grep -q '^fr_FR\.UTF-8 UTF-8' /etc/locale.gen ||
         echo 'fr_FR.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
     "${sudo[@]}" locale-gen >/dev/null
+}
+
+# Tests side by side: most of their time is spent waiting on the board's time-outs and
+# lockouts, not on a core.
+velanor_test_jobs() {
+    echo $(($(nproc) * 2))
+}
+
+# The build of every folder that ends in a package or tests what goes into one: Release, with
+# the compiler and linker flags of Debian's packages (hardening included). Their objects are
+# then the same, and the compiler cache compiles each once.
+velanor_release_build() {
+    local cxxflags ldflags
+    cxxflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $(
+        DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
+    ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
+    velanor_compiler_cache
+    VELANOR_CMAKE_RELEASE=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=$cxxflags"
+        "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "${VELANOR_CMAKE_CACHE[@]}")
+}
+
+# ccache for every build of the project: a path under the project's folder is hashed as
+# relative to it, and the build folder is left out, so two build folders share their objects.
+velanor_compiler_cache() {
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    VELANOR_CMAKE_CACHE=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }

@@ -7,12 +7,8 @@ source "$root/scripts/deps.sh"
 velanor_install_missing "${VELANOR_PACKAGE_TOOLS[@]}"
 
 build="$root/build-package"
-# CMake reads CXXFLAGS and LDFLAGS from the environment on the first configuration only.
-rm -f "$build/CMakeCache.txt"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+velanor_release_build
+cmake -S "$root" -B "$build" "${VELANOR_CMAKE_RELEASE[@]}" -DCMAKE_INSTALL_PREFIX=/usr \
     -DVELANOR_HELP_DIR= -DVELANOR_CONFIG_FILE= -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velanor velanor-cli velanor-board velanor_packaging
 rm -f "$build"/*.deb

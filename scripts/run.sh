@@ -14,7 +14,8 @@ state="$HOME/.local/state/velanor"
 board_link="$state/carte-simulee"
 build="$root/build-run"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+velanor_release_build
+cmake -S "$root" -B "$build" "${VELANOR_CMAKE_RELEASE[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DVELANOR_CONFIG_FILE="$config" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velanor velanor-cli velanor-board velanor_packaging
 cmake --install "$build" >/dev/null

@@ -11,7 +11,8 @@ velanor_install_missing
 
 out=$(realpath -m "${1:-$root/build-shots}")
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+velanor_release_build
+cmake -S "$root" -B "$build" "${VELANOR_CMAKE_RELEASE[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target screenshots
 
 for scale in ${SCALES:-1 2}; do

@@ -7,7 +7,9 @@ velanor_install_missing
 velanor_french_locale
 
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Built as the package is (scripts/package.sh), so that the suite tests the objects it ships.
+velanor_release_build
+cmake -S "$root" -B "$build" "${VELANOR_CMAKE_RELEASE[@]}"
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(velanor_test_jobs)"

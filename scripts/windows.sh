@@ -126,8 +126,9 @@ build_qt
 # The programs, configured with the wrapper that this Qt installs (it finds Qt inside the cache
 # and chains to our toolchain file); the Wine tests' programs with them.
 started=$SECONDS
+velanor_compiler_cache
 "$qt_prefix/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" "${VELANOR_CMAKE_CACHE[@]}"
 cmake --build "$build" -j"$(nproc)"
 programs=(velanor.exe velanor-cli.exe)
 for program in "${programs[@]}"; do

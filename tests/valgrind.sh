@@ -9,14 +9,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 velanor_install_missing valgrind python3 xvfb
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+velanor_release_build
+cmake -S "$root" -B "$build" "${VELANOR_CMAKE_RELEASE[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # PCRE2's JIT code reads whole vectors past the ends of strings, which memcheck cannot follow.
 export QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=900000 VELANOR_SOAK_EXCHANGES=40
 export QT_ENABLE_REGEXP_JIT=0
 findings=() slow=()
 # Each CTest entry as CTest runs it (an X test through tests/xvfb.sh), with memcheck put in front of
-# the test program; the X server's own entries and the packaging checks are not test programs.
+# the test program; the X server's own entries and the packaging checks are not test programs. A
+# program run in shares runs whole, once.
 entries() {
     (cd "$build" && ctest --show-only=json-v1) | python3 -c '
 import json, sys
@@ -25,6 +27,10 @@ for test in json.load(sys.stdin)["tests"]:
     if test["name"].startswith("xvfb_") or "packaging" in props.get("LABELS", []):
         continue
     command = test["command"]
+    if len(command) > 1 and command[1].endswith("/shard.sh"):  # bash shard.sh K N PROGRAM
+        if command[2] != "1":
+            continue
+        test["name"], command = test["name"].rsplit("_", 1)[0], command[4:]  # the program whole
     at = 3 if command[0].endswith("/xvfb.sh") else 0  # xvfb.sh run STATE PROGRAM...
     env = [e for e in props.get("ENVIRONMENT", []) if not e.startswith("QTEST_FUNCTION_TIMEOUT=")]
     print("\x1e".join([test["name"], " ".join(env), "\x1f".join(command[:at]), "\x1f".join(command[at:])]))'
