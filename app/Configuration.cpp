@@ -1,5 +1,6 @@
 // The configuration file's handlers of the main window: saving and loading the port settings.
 
+#include "ComPortStorage.h"
 #include "ConfigurationFile.h"
 #include "TComPort.h"
 #include "Unit1.h"
@@ -13,10 +14,10 @@ void TForm1::WireConfiguration() {
 
 // "&Sauvegarder"
 void TForm1::Sauvegarderconfiguration1Click(QObject *) {
-    ComPort1->StoreSettings(TStoreType::stIniFile, ConfigurationFile());
+    StoreSettings(*ComPort1, TStoreType::stIniFile, ConfigurationFile());
 }
 
 // "&Charger"
 void TForm1::Charger1Click(QObject *) {
-    ComPort1->LoadSettings(TStoreType::stIniFile, ConfigurationFile());
+    LoadSettings(*ComPort1, TStoreType::stIniFile, ConfigurationFile());
 }

@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "Journal.h"
+#include "SetupDialog.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "Unit1.h"
@@ -30,7 +31,7 @@ void TForm1::Button7Click(QObject *) {
 
 // "Paramètres de transmission"
 void TForm1::Button8Click(QObject *) {
-    ComPort1->ShowSetupDialog(this);
+    ShowSetupDialog(*ComPort1, this);
 }
 
 // "Vider le tampon de réception"

@@ -30,3 +30,6 @@ private:
     QComboBox *lists_[6] = {};
     bool portChosen_ = false;
 };
+
+// The port's settings dialog, modal; "OK" applies the choices to `port` (an open port at once).
+void ShowSetupDialog(TComPort &port, QWidget *parent = nullptr);

@@ -39,8 +39,32 @@ while IFS=: read -r file line header; do
 done < <(cd "$root" && grep -Hno '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' \
     -- $(for folder in "${!allowed[@]}"; do ls "$folder"/*.h "$folder"/*.cpp 2>/dev/null; done) |
     sed 's/:[^:"]*"\([^"]*\)"$/:\1/')
-if [ "$violations" -gt 0 ]; then
-    echo "$violations include(s) across the layers"
-    exit 1
-fi
-echo "layers: no folder includes a header above it"
+
+# Each class whole in one library: a member is defined where its class is declared. The library
+# of a folder, and the folder of each class's declaration (a definition with a body, not a
+# forward declaration).
+library() { [ "$1" = modules ] && echo app || echo "$1"; }
+declare -A declared=()
+while IFS=: read -r file name; do
+    declared[$name]=${file%%/*}
+done < <(cd "$root" && grep -HE '^(class|struct) [A-Za-z_][A-Za-z0-9_]*([^;]*)$' \
+    -- $(for folder in "${!allowed[@]}"; do ls "$folder"/*.h 2>/dev/null; done) |
+    sed -E 's/^([^:]*):(class|struct) ([A-Za-z0-9_]*).*/\1:\3/')
+misplaced=0
+# Every definition of a member outside its class, at the start of a line, as
+# "folder/file:line:Class".
+while IFS=: read -r file line class; do
+    folder=${file%/*}
+    home=${declared[$class]:-}
+    [ -n "$home" ] || continue # a namespace, or a class of Qt's
+    [ "$(library "$folder")" = "$(library "$home")" ] && continue
+    echo "$file:$line: defines a member of $class, which $home declares"
+    misplaced=$((misplaced + 1))
+done < <(cd "$root" && grep -HnoE '^[A-Za-z_][^(;=]*[A-Za-z0-9_]+::~?[A-Za-z_][A-Za-z0-9_]*\(' \
+    -- $(for folder in "${!allowed[@]}"; do ls "$folder"/*.cpp 2>/dev/null; done) |
+    sed -E 's/([A-Za-z0-9_]+)::~?[A-Za-z_][A-Za-z0-9_]*\($/\1/; s/^([^:]*:[^:]*:).*[^A-Za-z0-9_]([A-Za-z0-9_]+)$/\1\2/')
+
+[ "$violations" -gt 0 ] && echo "$violations include(s) across the layers"
+[ "$misplaced" -gt 0 ] && echo "$misplaced member(s) defined outside their class's library"
+[ "$violations" -eq 0 ] && [ "$misplaced" -eq 0 ] || exit 1
+echo "layers: no folder includes a header above it; every class is whole in its library"

@@ -7,18 +7,14 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
 class SerialLine;
 
 enum class TComSignal { lsConn, lsRx, lsTx };
 
-// Where StoreSettings and LoadSettings keep the settings. There is no registry on this system:
-// only INI files are supported.
-enum class TStoreType { stRegistry, stIniFile };
-
-// The serial port component: line settings, the open device, the indicator states and the
-// settings dialog. Every call is made on the window's thread and blocks it until it returns;
-// failures are raised as EComPort.
+// The serial port component: line settings, the open device and the indicator states; its
+// settings dialog is the window's (ShowSetupDialog), its settings file the settings library's
+// (StoreSettings, LoadSettings). Every call is made on the window's thread and blocks it until it
+// returns; failures are raised as EComPort.
 class TComPort : public QObject {
     Q_OBJECT
 
@@ -46,19 +42,6 @@ public:
     int WriteStr(const QByteArray &text);
     int ReadStr(QByteArray &text, int count);
     int InputCount();
-
-    void ShowSetupDialog(QWidget *parent = nullptr);
-
-    // The basic settings in the section named after the component (its object name) of the INI
-    // file `path`: port, baud rate, custom rate, stop bits, data bits, parity and flow control.
-    // Saving leaves the port alone and replaces the file once, with all the keys; a failed save
-    // leaves the file as it was. Loading applies the settings to an open port once, at the end,
-    // but reopens it at once under a new name; a missing file, section or key is no failure. A
-    // port name that the file changes is the file's (see PortOrigin); the same name stays
-    // whoever's it was.
-    // Failures raise "Failed to store settings" and "Failed to load settings".
-    void StoreSettings(TStoreType type, const QString &path);
-    void LoadSettings(TStoreType type, const QString &path);
 
     // State of the indicator bound to `signal`.
     bool Signal(TComSignal signal) const;

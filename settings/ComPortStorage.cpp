@@ -1,4 +1,4 @@
-// The serial port's settings in an INI file.
+#include "ComPortStorage.h"
 
 #include "ComSettingsIni.h"
 #include "Exception.h"
@@ -18,31 +18,31 @@ void RequireIniFile(TStoreType type) {
 
 } // namespace
 
-void TComPort::StoreSettings(TStoreType type, const QString &path) {
+void StoreSettings(const TComPort &port, TStoreType type, const QString &path) {
     RequireIniFile(type);
-    const QByteArray section = objectName().toUtf8();
+    const QByteArray section = port.objectName().toUtf8();
     try {
-        TIniFile(path).WriteStrings(section, ComSettingsEntries(settings_));
+        TIniFile(path).WriteStrings(section, ComSettingsEntries(port.Settings()));
     } catch (const Exception &) {
         throw Exception(QLatin1String(StoreFailed));
     }
 }
 
-void TComPort::LoadSettings(TStoreType type, const QString &path) {
+void LoadSettings(TComPort &port, TStoreType type, const QString &path) {
     RequireIniFile(type);
     try {
         const TComSettings loaded =
-            ReadComSettings(TIniFile(path).Read(), objectName().toUtf8(), settings_);
-        BeginUpdate();
+            ReadComSettings(TIniFile(path).Read(), port.objectName().toUtf8(), port.Settings());
+        port.BeginUpdate();
         try {
-            if (loaded.Port != settings_.Port)
-                SetPort(loaded.Port, PortOrigin::SettingsFile);
-            SetSettings(loaded);
+            if (loaded.Port != port.Port())
+                port.SetPort(loaded.Port, PortOrigin::SettingsFile);
+            port.SetSettings(loaded);
         } catch (const Exception &) {
-            EndUpdate();
+            port.EndUpdate();
             throw;
         }
-        EndUpdate();
+        port.EndUpdate();
     } catch (const Exception &) {
         throw Exception(QLatin1String(LoadFailed));
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/check-layers.sh passes on the tree, and catches each include across the layers planted
-# in a copy of it, naming the file, the line and the header.
+# scripts/check-layers.sh passes on the tree, and catches each include across the layers and each
+# member defined outside its class's library planted in a copy of it, naming the file and line.
 # Usage: layers.sh SOURCE-TREE
 set -uo pipefail
 root=$1
@@ -10,23 +10,28 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 "$check" "$root" >"$work/out" 2>&1 || { echo "FAIL : the tree itself:"; cat "$work/out"; failed=1; }
 
-# plant FILE HEADER: a copy of the tree where FILE includes HEADER must fail.
-plant() {
+# planted FILE LINE WHAT EXPECTED: a copy of the tree where FILE ends with LINE must fail, with
+# EXPECTED after the file and line number.
+planted() {
     rm -rf "$work/tree" && mkdir "$work/tree"
     cp -r "$root"/{serial,settings,exchange,app,modules,cli,tools} "$work/tree"
-    printf '#include "%s"\n' "$2" >>"$work/tree/$1"
+    printf '%s\n' "$2" >>"$work/tree/$1"
     local lines
     lines=$(wc -l <"$work/tree/$1")
     if "$check" "$work/tree" >"$work/out" 2>&1; then
-        echo "FAIL : $1 including $2 passed"
+        echo "FAIL : $1 $3 passed"
         failed=1
-    elif ! grep -q "^$1:$lines: includes .*/$2," "$work/out"; then
-        echo "FAIL : $1 including $2, not named:" && cat "$work/out"
+    elif ! grep -q "^$1:$lines: $4" "$work/out"; then
+        echo "FAIL : $1 $3, not named:" && cat "$work/out"
         failed=1
     else
         echo "ok   : $(head -n 1 "$work/out")"
     fi
 }
+# plant FILE HEADER: FILE includes HEADER.
+plant() { planted "$1" "#include \"$2\"" "including $2" "includes .*/$2,"; }
+# plant_member FILE CLASS: FILE defines a member of CLASS.
+plant_member() { planted "$1" "void $2::Planted() {}" "defining $2::Planted" "defines a member of $2,"; }
 plant serial/ComSettings.cpp IniFile.h     # the line below the settings file
 plant serial/TComPort.h Unit1.h            # the line below the window
 plant settings/IniFile.cpp Transaction.h   # the settings file below the exchanges
@@ -37,4 +42,6 @@ plant cli/Session.h TComLed.h
 plant app/Unit1.cpp Session.h              # the window apart from the command line
 plant modules/Pressure.cpp CliOptions.h
 plant tools/BoardSimulator.cpp TComPort.h  # the simulator apart from everything
+plant_member settings/IniFile.cpp TComPort  # the port's class whole in the serial line
+plant_member app/Unit1.cpp Session          # the command line's whole in it
 [ "$failed" -eq 0 ]

@@ -3,6 +3,7 @@
 // generated ones: what Windows reads in a file, Velanor loads; what Velanor saves, Windows reads
 // back; and what Windows writes, Velanor loads. All of Windows' steps run in one Wine process.
 
+#include "ComPortStorage.h"
 #include "ComSettings.h"
 #include "ComSettingsIni.h"
 #include "Files.h"
@@ -383,7 +384,7 @@ TComSettings Loaded(const QString &path) {
     port.setObjectName(QString::fromLatin1(Section));
     port.SetSettings(StartSettings());
     port.SetPort(StartSettings().Port);
-    port.LoadSettings(TStoreType::stIniFile, path);
+    LoadSettings(port, TStoreType::stIniFile, path);
     return port.Settings();
 }
 
@@ -446,7 +447,7 @@ void TestWindowsProfile::initTestCase() {
         port.setObjectName(QString::fromLatin1(Section));
         port.SetSettings(c.saved);
         port.SetPort(c.saved.Port);
-        port.StoreSettings(TStoreType::stIniFile, File(i, "saved"));
+        StoreSettings(port, TStoreType::stIniFile, File(i, "saved"));
         windows.Set(File(i, "written"), Section, "Port", c.writtenPort);
         windows.Set(File(i, "written"), Section, "Parity", c.writtenParity);
         QList<int> indexes;

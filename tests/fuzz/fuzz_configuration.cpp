@@ -16,7 +16,7 @@ bool SameSettings(const TComSettings &a, const TComSettings &b) {
            a.FlowControl == b.FlowControl;
 }
 
-// What a save writes, as TComPort::StoreSettings writes it: every key at once, or nothing when
+// What a save writes, as StoreSettings writes it: every key at once, or nothing when
 // the file's writer refuses a value.
 IniDocument Saved(IniDocument document, const TComSettings &settings) {
     const auto entries = ComSettingsEntries(settings);

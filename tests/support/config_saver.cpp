@@ -1,6 +1,7 @@
 // Saves the port settings into an INI file over and over, alternating two sets that differ in
 // every key, until it is killed. Usage: config_saver <file>.
 
+#include "ComPortStorage.h"
 #include "SaverSettings.h"
 #include "TComPort.h"
 
@@ -16,6 +17,6 @@ int main(int argc, char *argv[]) {
     for (unsigned n = 0;; ++n) {
         port.SetSettings(sets[n % 2]);
         port.SetPort(sets[n % 2].Port);
-        port.StoreSettings(TStoreType::stIniFile, QString::fromLocal8Bit(argv[1]));
+        StoreSettings(port, TStoreType::stIniFile, QString::fromLocal8Bit(argv[1]));
     }
 }
