@@ -2,24 +2,8 @@
 
 #include "Exception.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <windows.h>
-
-namespace {
-
-// "COM2" before "COM10": the name's letters, then its number.
-bool ComesBefore(const QString &a, const QString &b) {
-    static const QRegularExpression split(QStringLiteral("^(.*?)([0-9]*)$"));
-    const auto ma = split.match(a);
-    const auto mb = split.match(b);
-    const int byName = ma.captured(1).compare(mb.captured(1), Qt::CaseInsensitive);
-    if (byName != 0)
-        return byName < 0;
-    return ma.captured(2).toULongLong() < mb.captured(2).toULongLong();
-}
-
-} // namespace
 
 // Windows: the system's serial-port map, one value a port whose data is the port's name. A
 // system without any serial port has no map at all: that is an empty list.
@@ -51,7 +35,7 @@ QStringList SystemPortNames() {
     }
     RegCloseKey(key);
     // Two devices may claim one name; the list offers it once.
-    std::sort(names.begin(), names.end(), ComesBefore);
+    std::sort(names.begin(), names.end(), PortComesBefore);
     names.erase(std::unique(names.begin(), names.end(),
                             [](const QString &a, const QString &b) {
                                 return a.compare(b, Qt::CaseInsensitive) == 0;

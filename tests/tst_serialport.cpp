@@ -6,6 +6,7 @@
 #include "Probes.h"
 #include "ProcessCost.h"
 #include "PtyPeer.h"
+#include "SystemPorts.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "TermiosLine.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -54,6 +56,8 @@ private slots:
     void deviceNames();
     void comPortNames_data();
     void comPortNames();
+    void portListOrder_data();
+    void portListOrder();
     void devicesASettingsFileMayName_data();
     void devicesASettingsFileMayName();
     void readTimeouts_data();
@@ -121,6 +125,24 @@ void TestSerialPort::comPortNames() {
     QFETCH(QString, name);
     QFETCH(bool, comPort);
     QCOMPARE(IsComPortName(name), comPort);
+}
+
+// The order of the settings dialog's port list, the same on both systems.
+void TestSerialPort::portListOrder_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("USB adapters") << QStringList{"ttyUSB2", "ttyUSB10", "ttyUSB11"};
+    QTest::newRow("COM ports") << QStringList{"COM2", "com3", "COM10"};
+    QTest::newRow("kinds, then numbers")
+        << QStringList{"ttyACM0", "ttyACM12", "ttyS1", "ttyS4", "ttyUSB0"};
+    QTest::newRow("no number first") << QStringList{"ttyX", "ttyX0"};
+}
+
+void TestSerialPort::portListOrder() {
+    QFETCH(QStringList, names);
+    QStringList sorted = names;
+    std::reverse(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(), PortComesBefore);
+    QCOMPARE(sorted, names);
 }
 
 // Judged as stat() finds them, without opening them: "OWN" is a pseudo-terminal of this account,
