@@ -124,6 +124,7 @@ private:
     qsizetype next_ = 0;
     bool help_ = false;
     bool version_ = false;
+    bool interval_ = false; // --intervalle given
     CliOptions options_;
 };
 
@@ -147,6 +148,9 @@ CliOptions Parser::Run() {
     if (options_.intervalMs < LockoutMs)
         Fail(QStringLiteral("--intervalle ne peut pas être inférieur à 1 s : la carte a besoin "
                             "d'une seconde après chaque échange pour interroger ses esclaves"));
+    // An interval is between the slots of a series: alone, it would be silently ignored.
+    if (interval_ && !options_.Series())
+        Fail(QStringLiteral("--intervalle va avec --duree ou --repeter"));
     if (options_.Series() && (options_.mode == CliOptions::Mode::Conformance ||
                               options_.mode == CliOptions::Mode::Ports))
         Fail(QStringLiteral("%1 ne se répète pas").arg(options_.command));
@@ -199,6 +203,7 @@ bool Parser::Option(const QString &word) {
                      .arg(name, text));
         (name == QLatin1String("--duree") ? options_.durationMs : options_.intervalMs) =
             ms.value_or(1000);
+        interval_ = interval_ || name == QLatin1String("--intervalle");
     } else if (name == QLatin1String("--ecriture") || name == QLatin1String("--alimentation")) {
         const bool store = name == QLatin1String("--ecriture");
         const QString text = Value(word);
@@ -382,8 +387,9 @@ Options :
   --repeter N              répète l'échange N fois (N créneaux)
   --duree DUREE            répète l'échange pendant DUREE (ex. 10min) : aucun
                            échange ne commence après
-  --intervalle DUREE       écart entre deux créneaux, 1 s au moins (par défaut 1s) ;
-                           un créneau où la carte est encore occupée est sauté
+  --intervalle DUREE       avec --repeter ou --duree, l'écart entre deux
+                           créneaux : 1 s au moins (par défaut 1s) ; un créneau
+                           où la carte est encore occupée est sauté
   --csv FICHIER            une ligne par créneau dans FICHIER (« - » : la sortie),
                            séparée par des virgules, nombres à point (RFC 4180)
   --tableur                le CSV pour un tableur en français : « ; », virgule

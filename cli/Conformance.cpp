@@ -20,6 +20,8 @@ constexpr qint64 WatchMs = 1000;
 constexpr int ResyncTries = 3;
 // The longest wait for a silent line before an echo test.
 constexpr qint64 LongestWaitOutMs = 5000;
+// The characters of a board that goes on sending shown in a fault, the first ones.
+constexpr qsizetype ShownLeftovers = 40;
 
 struct Trial {
     QString name;
@@ -37,6 +39,7 @@ struct Row {
     bool echoTimedOut = false;
     bool readTimedOut = false;
     QStringList faults;
+    QStringList notes; // what cut the trial short: no fault of the board
 };
 
 bool IsUpperHex(char c) {
@@ -46,21 +49,24 @@ bool IsUpperHex(char c) {
 class Conformance {
 public:
     Conformance(Session &session, const CliOptions &options)
-        : session_(session), options_(options), line_(session.Port()) {}
+        : session_(session), options_(options), line_(session.Port(), session.Signals()) {}
     int Run();
 
 private:
     QList<Trial> Trials() const;
     Row Try(const Trial &trial);
-    bool Resync();
+    bool Resync(Row &row);
     void WaitOut();
     int Stopped() const { return session_.Signals().Received(); }
+    QString Interrupted(const QString &what) const;
+    int OutOfStep(const Row &row) const;
     void CheckEcho(const Exchange &exchange, const TransactionOutcome &outcome, Row &row) const;
     void CheckReplies(const TransactionOutcome &outcome, int expected, Row &row) const;
     void CheckTimes(Row &row) const;
     void CheckLeftovers(qint64 endMs, Row &row);
     void PrintHeader() const;
     void Print(const Row &row) const;
+    static QStringList Wrapped(const QString &text);
 
     Session &session_;
     const CliOptions &options_;
@@ -68,20 +74,25 @@ private:
 };
 
 // Each row is printed as its trial ends. After a trial at fault the board is brought back to
-// a known state, so that the next row names only its own exchange's faults.
+// a known state, so that the next row names only its own exchange's faults; a board that cannot
+// be ends the run. Nothing starts after a stop signal, not even once the board is free.
 int Conformance::Run() {
     PrintHeader();
     QList<Trial> trials = Trials();
     bool conforms = true;
-    for (qsizetype i = 0; i < trials.size() && !Stopped(); ++i) {
+    for (qsizetype i = 0; i < trials.size(); ++i) {
+        session_.WaitForBoard();
+        if (Stopped())
+            break;
         Row row = Try(trials.at(i));
-        if (!row.faults.isEmpty() && !Stopped() && !Resync())
-            row.faults << QStringLiteral("pas revenue en phase (écho de contrôle)");
+        const bool inStep = row.faults.isEmpty() || Stopped() || Resync(row);
         Print(row);
         conforms = conforms && row.faults.isEmpty();
+        if (!inStep)
+            return OutOfStep(row);
         // The store is written only where asked, with the byte that is there already.
         if (trials.at(i).id == ExchangeId::StorageRead && row.faults.isEmpty() &&
-            options_.storeAddress) {
+            row.notes.isEmpty() && options_.storeAddress) {
             const int address = *options_.storeAddress;
             const QString stored = row.received.section(QLatin1Char(' '), -1);
             trials << Trial{QStringLiteral("sauvegarder %1 $%2").arg(address).arg(stored),
@@ -90,8 +101,9 @@ int Conformance::Run() {
         }
     }
     if (const int signal = Stopped()) {
-        ::Print(stdout,
-                QStringLiteral("Essai interrompu par le signal %1 : pas de verdict.\n").arg(signal));
+        ::Print(
+            stdout,
+            QStringLiteral("Essai interrompu par le signal %1 : pas de verdict.\n").arg(signal));
         return 128 + signal;
     }
     ::Print(stdout, conforms ? QStringLiteral("La carte est conforme.\n")
@@ -99,16 +111,41 @@ int Conformance::Run() {
     return conforms ? 0 : 1;
 }
 
+// Every later trial would only wait out the board's time-outs, and find nothing of its own.
+int Conformance::OutOfStep(const Row &row) const {
+    ::Print(stdout,
+            QStringLiteral("Essai arrêté : la carte n'est pas revenue en phase après « %1 ».\n"
+                           "La carte n'est pas conforme.\n")
+                .arg(row.name));
+    return 1;
+}
+
+QString Conformance::Interrupted(const QString &what) const {
+    return QStringLiteral("%1 par le signal %2").arg(what).arg(Stopped());
+}
+
 // Waits out the line, then checks that the board answers an echo test in step: two characters
-// in time, whatever they are, so that a board that always answers wrong is not waited for.
-bool Conformance::Resync() {
+// in time, whatever they are, so that a board that always answers wrong is not waited for. What
+// the echo test brings beyond its echo (a board that always sends extra characters) belongs to
+// no trial: it is waited out too. False only when the board was not brought back.
+bool Conformance::Resync(Row &row) {
+    WaitOut();
     for (int attempt = 0; attempt < ResyncTries && !Stopped(); ++attempt) {
-        WaitOut();
+        session_.WaitForBoard();
+        if (Stopped())
+            break;
         line_.Clear();
         session_.Run(ExchangeId::EchoTest, {}, &line_);
-        if (line_.Reads().value(0).charMs.size() == 2)
+        const bool answered = line_.Reads().value(0).charMs.size() == 2;
+        WaitOut();
+        if (answered)
             return true;
     }
+    if (Stopped()) {
+        row.notes << Interrupted(QStringLiteral("remise en phase interrompue"));
+        return true;
+    }
+    row.faults << QStringLiteral("pas revenue en phase (écho de contrôle)");
     return false;
 }
 
@@ -151,6 +188,11 @@ Row Conformance::Try(const Trial &trial) {
     const qint64 endMs = line_.Now();
     row.sent = ExchangeText::Bytes(outcome.written);
     row.received = ExchangeText::Bytes(outcome.received);
+    // An exchange whose reads a stop signal ended is not judged: what it lacks may only be late.
+    if (line_.Cut()) {
+        row.notes << Interrupted(QStringLiteral("échange interrompu"));
+        return row;
+    }
     if (exchange.frame == Exchange::Frame::Command)
         CheckEcho(exchange, outcome, row);
     if (outcome.status == TransactionOutcome::Status::Done) {
@@ -160,6 +202,8 @@ Row Conformance::Try(const Trial &trial) {
     }
     CheckTimes(row);
     CheckLeftovers(endMs, row);
+    if (line_.Cut())
+        row.notes << Interrupted(QStringLiteral("attente des caractères en trop interrompue"));
     return row;
 }
 
@@ -227,40 +271,51 @@ void Conformance::CheckTimes(Row &row) const {
         row.faults << QStringLiteral("réponse lente : %1 ms > %2 ms").arg(row.readMs).arg(total);
 }
 
-// What comes after the exchange: sent with it (extra) or after it (late).
+// What comes after the exchange: sent with it (extra) or after it (late), each named with the
+// characters themselves.
 void Conformance::CheckLeftovers(qint64 endMs, Row &row) {
     QList<qint64> times;
     const QByteArray left = line_.Leftovers(WatchMs, times);
     const auto extra = std::count_if(times.begin(), times.end(),
                                      [&](qint64 t) { return t - endMs <= ExtraWindowMs; });
+    const auto shown = [](const QByteArray &characters) {
+        return QString::fromLatin1(Printable(characters.left(ShownLeftovers))) +
+               (characters.size() > ShownLeftovers ? QStringLiteral("…") : QString());
+    };
     if (extra > 0)
-        row.faults << QStringLiteral("%1 caractère(s) en trop").arg(extra);
+        row.faults << QStringLiteral("%1 caractère(s) en trop : %2")
+                          .arg(extra)
+                          .arg(shown(left.left(extra)));
     if (times.size() > extra)
-        row.faults << QStringLiteral("%1 caractère(s) tardif(s)").arg(times.size() - extra);
-    if (!left.isEmpty())
-        row.received += QStringLiteral(" + %1").arg(QString::fromLatin1(Printable(left)));
+        row.faults << QStringLiteral("%1 caractère(s) tardif(s) : %2")
+                          .arg(times.size() - extra)
+                          .arg(shown(left.mid(extra)));
 }
 
+// The table fits an 80-column console: the result column holds a word, the faults go under
+// the row, and whatever is wider than its column goes under it too.
 namespace Columns {
-constexpr int Name = 22;
-constexpr int Sent = 12;
-constexpr int Echo = 9;
-constexpr int Gap = 10;
-constexpr int Read = 12;
-constexpr int Received = 24;
-// Where the result starts: the columns before it, each followed by a blank.
-constexpr int Result = Name + Sent + Echo + Gap + Read + Received + 6;
+constexpr int Name = 15;
+constexpr int Sent = 8;
+constexpr int Time = 7; // "expiré", "1100 ms"
+constexpr int Received = 20;
+// Where the result starts: the columns before it, each followed by a blank, and one more
+// blank so that the result stands apart from what was received.
+constexpr int Result = Name + Sent + 3 * Time + Received + 7;
+// One short of 80: some consoles add an empty line after a line that fills every column.
+constexpr int Width = 79;
+constexpr int Indent = 4;
 } // namespace Columns
 
 void Conformance::PrintHeader() const {
-    ::Print(stdout, QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                        .arg(QStringLiteral("Échange"), -Columns::Name)
-                        .arg(QStringLiteral("Envoyé"), -Columns::Sent)
-                        .arg(QStringLiteral("Écho"), Columns::Echo)
-                        .arg(QStringLiteral("Écart max"), Columns::Gap)
-                        .arg(QStringLiteral("Lecture max"), Columns::Read)
-                        .arg(QStringLiteral("Reçu"), -Columns::Received)
-                        .arg(QStringLiteral("Résultat")));
+    const QString line = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                             .arg(QStringLiteral("Échange"), -Columns::Name)
+                             .arg(QStringLiteral("Envoyé"), -Columns::Sent)
+                             .arg(QStringLiteral("Écho"), Columns::Time)
+                             .arg(QStringLiteral("Écart"), Columns::Time)
+                             .arg(QStringLiteral("Lecture"), Columns::Time)
+                             .arg(QStringLiteral("Reçu"));
+    ::Print(stdout, line.leftJustified(Columns::Result) + QStringLiteral("Résultat\n"));
 }
 
 // A time in milliseconds; "expiré" for a read that timed out with nothing, "-" for none.
@@ -270,23 +325,48 @@ void Conformance::Print(const Row &row) const {
             return QStringLiteral("expiré");
         return value < 0 ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(value);
     };
-    QString line =
-        QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(row.name, -Columns::Name)
-            .arg(row.sent, -Columns::Sent)
-            .arg(ms(row.echoMs, row.echoTimedOut), Columns::Echo)
-            .arg(ms(row.gapMs, false), Columns::Gap)
-            .arg(row.readTimedOut ? QStringLiteral("expiré") : ms(row.readMs, false), Columns::Read)
-            .arg(row.received, -Columns::Received);
-    // What is wider than its column pushes the result to a line of its own, in its column.
-    if (line.size() >= Columns::Result)
-        line += QLatin1Char('\n') + QString(Columns::Result, QLatin1Char(' '));
+    QString line = QStringLiteral("%1 %2 %3 %4 %5 ")
+                       .arg(row.name, -Columns::Name)
+                       .arg(row.sent, -Columns::Sent)
+                       .arg(ms(row.echoMs, row.echoTimedOut), Columns::Time)
+                       .arg(ms(row.gapMs, false), Columns::Time)
+                       .arg(row.readTimedOut ? QStringLiteral("expiré") : ms(row.readMs, false),
+                            Columns::Time);
+    QStringList below;
+    if (line.size() + row.received.size() + 1 < Columns::Result)
+        line += row.received;
     else
-        line = line.leftJustified(Columns::Result);
-    ::Print(stdout, line +
-                        (row.faults.isEmpty() ? QStringLiteral("conforme")
-                                              : row.faults.join(QStringLiteral(" ; "))) +
-                        QLatin1Char('\n'));
+        below << QStringLiteral("reçu : ") + row.received;
+    const qsizetype faults = row.faults.size();
+    const QString result = faults > 0
+                               ? QStringLiteral("%1 faute%2").arg(faults).arg(faults > 1 ? "s" : "")
+                           : row.notes.isEmpty() ? QStringLiteral("conforme")
+                                                 : QStringLiteral("inachevé");
+    if (line.size() < Columns::Result)
+        line = line.leftJustified(Columns::Result) + result;
+    else
+        below.prepend(result);
+    QString text = line.trimmed() + QLatin1Char('\n');
+    for (const QString &item : below + row.faults + row.notes)
+        for (const QString &part : Wrapped(item))
+            text += QString(Columns::Indent, QLatin1Char(' ')) + part + QLatin1Char('\n');
+    ::Print(stdout, text);
+}
+
+// `text` in pieces that fit after the indent, cut at blanks where there are some.
+QStringList Conformance::Wrapped(const QString &text) {
+    constexpr qsizetype room = Columns::Width - Columns::Indent;
+    QStringList parts;
+    QString rest = text;
+    while (rest.size() > room) {
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), room);
+        if (cut <= 0)
+            cut = room;
+        parts << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    parts << rest;
+    return parts;
 }
 
 } // namespace

@@ -138,6 +138,17 @@ QString ReplyFault(const Exchange &exchange, const TransactionOutcome &outcome, 
         .arg(came);
 }
 
+QString TransmissionFault(const Exchange &exchange, const TransactionOutcome &outcome,
+                          Result result) {
+    if (result != Result::WrongEcho)
+        return QString::fromUtf8(WindowText::FailureText);
+    const QByteArray echo = outcome.received.value(0);
+    const bool part = echo.size() < exchange.code.size() && exchange.code.startsWith(echo);
+    return QStringLiteral("%1 : « %2 » reçu, « %3 » attendu.")
+        .arg(part ? QStringLiteral("Écho incomplet") : QStringLiteral("Mauvais écho"), Shown(echo),
+             QString::fromLatin1(exchange.code));
+}
+
 QString Bytes(const QList<QByteArray> &bytes) {
     QStringList texts;
     for (const QByteArray &characters : bytes)

@@ -39,6 +39,9 @@ QStringList Readings(const Exchange &exchange, const TransactionOutcome &outcome
 QString Status(const Exchange &exchange, const TransactionOutcome &outcome);
 // For a reply that is short or unreadable: what came, against what was expected.
 QString ReplyFault(const Exchange &exchange, const TransactionOutcome &outcome, Result result);
+// For a failed transmission: a wrong echo named against the code sent, else the window's text.
+QString TransmissionFault(const Exchange &exchange, const TransactionOutcome &outcome,
+                          Result result);
 // The bytes of a list, separated by blanks, as they went or came.
 QString Bytes(const QList<QByteArray> &bytes);
 

@@ -5,7 +5,15 @@
 
 #include <algorithm>
 
-MeasuringLine::MeasuringLine(TComPort &port) : port_(port), rules_(port.Settings().Timeouts) {
+namespace {
+
+// The longest a wait goes without looking for a stop signal.
+constexpr qint64 SliceMs = 100;
+
+} // namespace
+
+MeasuringLine::MeasuringLine(TComPort &port, const StopSignals &stop)
+    : port_(port), signals_(stop), rules_(port.Settings().Timeouts) {
     clock_.start();
 }
 
@@ -49,17 +57,25 @@ QByteArray MeasuringLine::Leftovers(qint64 waitMs, QList<qint64> &charMs) {
     return text;
 }
 
+// Waits in slices, so that a stop signal ends the wait within one; what has come is still taken.
 QByteArray MeasuringLine::ReadOne(qint64 deadline) {
-    const qint64 wait = deadline - Now();
-    if (wait <= 0)
-        return {};
-    TComTimeouts timeouts = rules_;
-    timeouts.ReadInterval = static_cast<int>(wait);
-    timeouts.ReadTotalMultiplier = 0;
-    timeouts.ReadTotalConstant = static_cast<int>(wait);
-    port_.SetTimeouts(timeouts);
-    QByteArray one;
-    port_.ReadStr(one, 1);
-    JournalReceived(one);
-    return one;
+    for (qint64 wait = deadline - Now(); wait > 0; wait = deadline - Now()) {
+        const int slice = static_cast<int>(std::min(wait, SliceMs));
+        TComTimeouts timeouts = rules_;
+        timeouts.ReadInterval = slice;
+        timeouts.ReadTotalMultiplier = 0;
+        timeouts.ReadTotalConstant = slice;
+        port_.SetTimeouts(timeouts);
+        QByteArray one;
+        port_.ReadStr(one, 1);
+        if (!one.isEmpty()) {
+            JournalReceived(one);
+            return one;
+        }
+        if (signals_.Received()) {
+            cut_ = true;
+            return {};
+        }
+    }
+    return {};
 }

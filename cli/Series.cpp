@@ -297,7 +297,8 @@ void Series::Show(const ::Exchange &exchange, const TransactionOutcome &outcome,
         Print(stderr, ExchangeText::ReplyFault(exchange, outcome, result) + QLatin1Char('\n'));
     else if (result != Result::Ok)
         Print(stderr, QString::fromUtf8(WindowText::FailureStatus) + QLatin1Char('\n') +
-                          QString::fromUtf8(WindowText::FailureText) + QLatin1Char('\n'));
+                          ExchangeText::TransmissionFault(exchange, outcome, result) +
+                          QLatin1Char('\n'));
 }
 
 void Series::Progress(const QString &last) {

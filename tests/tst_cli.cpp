@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <memory>
 #include <sched.h>
 #include <sstream>
@@ -398,6 +399,44 @@ QStringList MessagesOnTheirOwnLines(const QString &terminal) {
     return messages;
 }
 
+// A conformance table checked row by row. Each expected row is its name, what it received and
+// its result, then the lines under it (its faults, what cut it short); the verdict lines follow.
+// Every line fits an 80-column console, counted in characters, not bytes: a line that fills all
+// 80 makes some consoles add an empty one.
+void ExpectTable(const QString &out, const QList<QStringList> &expected) {
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty(), qPrintable(out));
+    const qsizetype sent = lines.first().indexOf("Envoyé");
+    const qsizetype received = lines.first().indexOf("Reçu");
+    const qsizetype result = lines.first().indexOf("Résultat");
+    QVERIFY2(sent > 0 && received > sent && result > received, qPrintable(out));
+    QStringList rows;
+    for (const QString &line : lines) {
+        QVERIFY2(line.size() < 80, qPrintable(line));
+        if (&line == &lines.first())
+            continue;
+        if (line.startsWith(' ') && !rows.isEmpty())
+            rows.last() += " | " + line.trimmed();
+        else if (line.size() > result)
+            rows << QStringList{line.left(sent).trimmed(),
+                                line.mid(received, result - received).trimmed(), line.mid(result)}
+                        .join(" | ");
+        else
+            rows << line;
+    }
+    QStringList wanted;
+    for (const QStringList &row : expected)
+        wanted << row.join(" | ");
+    QCOMPARE(rows.join('\n'), wanted.join('\n'));
+}
+
+// A conformance run under way against its own board.
+struct ConformanceRun {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    QProcess process;
+};
+
 } // namespace
 
 class TestCli : public QObject {
@@ -443,6 +482,14 @@ private slots:
     void conformanceBlamesTheTrialAtFault();
     void interruptedConformanceGivesNoVerdict();
     void conformanceShowsTimeOutsInAlignedColumns();
+    void conformanceRowsNameOnlyTheirOwnFaults_data();
+    void conformanceRowsNameOnlyTheirOwnFaults();
+    void stoppedConformanceStartsNothing_data();
+    void stoppedConformanceStartsNothing();
+    void boardOutOfStepEndsTheRun_data();
+    void boardOutOfStepEndsTheRun();
+    void conformanceTableFitsEightyColumns_data();
+    void conformanceTableFitsEightyColumns();
     void chartOfAnyCsvIsSafe_data();
     void chartOfAnyCsvIsSafe();
     void chartMemoryStaysNearTheFilesSize_data();
@@ -466,6 +513,9 @@ private slots:
     void swappedNamesLeadNowhereElse_data();
     void swappedNamesLeadNowhereElse();
     void systemErrorsInTheUsersLanguage();
+
+private:
+    std::map<QString, std::unique_ptr<ConformanceRun>> conformanceRuns_;
 };
 
 void TestCli::commands_data() {
@@ -528,12 +578,17 @@ void TestCli::exitStatus_data() {
     QTest::addColumn<QString>("error");
 
     QTest::newRow("done") << QStringList{"echo"} << "" << 0 << "";
+    // A wrong echo is named, against the code sent; the window's text is for a missing byte.
     QTest::newRow("wrong echo") << QStringList{"pression"} << "wrong-echo=03" << 1
-                                << "Erreur durant la transmission.\nUn octet attendu n'a jamais "
-                                   "été reçu. Vérifiez si la carte est branchée et alimentée ou "
-                                   "appuyez sur le bouton de RESET.\n";
+                                << "Erreur durant la transmission.\nMauvais écho : « 03 » reçu, "
+                                   "« 02 » attendu.\n";
+    QTest::newRow("wrong echo, escaped") << QStringList{"heure"} << "wrong-echo=\\x1B[" << 1
+                                         << "Mauvais écho : « \\x1B[ » reçu, « 03 » attendu.\n";
+    QTest::newRow("one character echoed") << QStringList{"esclaves"} << "one-char-echo" << 1
+                                          << "Écho incomplet : « 0 » reçu, « 08 » attendu.\n";
     QTest::newRow("no echo") << QStringList{"echo"} << "silent" << 1
-                             << "Erreur durant la transmission.";
+                             << "Erreur durant la transmission.\nUn octet attendu n'a jamais "
+                                "été reçu.";
     QTest::newRow("unknown command") << QStringList{"vitesse"} << "" << 2 << "commande inconnue";
     QTest::newRow("speed out of range") << QStringList{"turbine", "on", "65536"} << "" << 2
                                         << "« 65536 » n'est pas un nombre de 0 à 65535";
@@ -561,6 +616,15 @@ void TestCli::exitStatus_data() {
     QTest::newRow("2 stop bits with 5 data bits")
         << QStringList{"--bits", "5", "--arret", "2", "echo"} << "" << 2
         << "5 bit(s) de données et 2 bit(s) d'arrêt";
+    // An interval is between the slots of a series: alone, it would be silently ignored.
+    QTest::newRow("interval alone") << QStringList{"pression", "--intervalle", "2s"} << "" << 2
+                                    << "--intervalle va avec --duree ou --repeter";
+    QTest::newRow("interval with a CSV alone")
+        << QStringList{"pression", "--intervalle=5s", "--csv", "-"} << "" << 2
+        << "--intervalle va avec --duree ou --repeter";
+    QTest::newRow("interval of the conformance run")
+        << QStringList{"conformite", "--intervalle", "2s"} << "" << 2
+        << "--intervalle va avec --duree ou --repeter";
     QTest::newRow("ports takes no argument")
         << QStringList{"ports", "x"} << "" << 2 << "ports ne prend pas d'argument";
 }
@@ -675,7 +739,7 @@ void TestCli::conformance_data() {
     QTest::addColumn<QStringList>("named");
     // The slow faults hold for the first exchange only, so that the run stays short.
     QTest::newRow("healthy and each fault")
-        << QStringList{"",      "silent once", "wrong-echo=99", "one-char-echo",       "short=1",
+        << QStringList{"",      "silent once", "wrong-echo=99", "one-char-echo once",  "short=1",
                        "lower", "extra=XY",    "late=ZZ@300",   "char-delay=1100 once"}
         << QStringList{"",
                        "pas d'écho",
@@ -1373,6 +1437,7 @@ void TestCli::hangUpIgnoredAtStartStaysIgnored() {
 void TestCli::conformanceBlamesTheTrialAtFault() {
     QTemporaryDir dir;
     BoardSimulator board;
+    board.setFixedClock(ClockTime{14, 25});
     board.start();
     QProcess process;
     Start(process, Arguments(dir, board, {"conformite"}));
@@ -1381,14 +1446,16 @@ void TestCli::conformanceBlamesTheTrialAtFault() {
     SetFault(board, "wrong-echo=99 once");
     const Run run = Finish(process, 120000);
     QCOMPARE(run.status, 1);
-    const QStringList rows = run.out.split('\n', Qt::SkipEmptyParts);
-    for (const QString &row : rows.mid(1, rows.size() - 2)) {
-        if (row.startsWith("turbine on"))
-            QVERIFY2(row.contains("mauvais écho « 99 »"), qPrintable(row));
-        else
-            QVERIFY2(row.endsWith("  conforme"), qPrintable(run.out));
-    }
-    QCOMPARE(rows.last(), QString("La carte n'est pas conforme."));
+    ExpectTable(run.out, {{"echo", "09", "conforme"},
+                          {"esclaves", "08 01 01 00 01 00 00", "conforme"},
+                          {"pression", "02 1A 7F", "conforme"},
+                          {"heure", "03 14 25", "conforme"},
+                          {"lire 0", "04 00", "conforme"},
+                          {"infrarouge 0", "06", "conforme"},
+                          {"reception", "5A", "conforme"},
+                          {"turbine on 0", "99", "1 faute", "mauvais écho « 99 »"},
+                          {"turbine off", "01", "conforme"},
+                          {"La carte n'est pas conforme."}});
 }
 
 // Each row is printed as its trial ends; an interrupted run gives no verdict.
@@ -1411,7 +1478,7 @@ void TestCli::interruptedConformanceGivesNoVerdict() {
 }
 
 // A read that got nothing is a time-out, not "0 ms"; the board's bytes are escaped and the
-// result column starts at the same place on every row.
+// result column starts at the same place on every row, its faults under it.
 void TestCli::conformanceShowsTimeOutsInAlignedColumns() {
     QTemporaryDir dir;
     BoardSimulator silent;
@@ -1434,15 +1501,175 @@ void TestCli::conformanceShowsTimeOutsInAlignedColumns() {
     for (const QString &table : {silentRows, garbledRows}) {
         const QStringList lines = table.split('\n', Qt::SkipEmptyParts);
         const qsizetype column = lines.first().indexOf("Résultat");
-        // A row too wide for its columns goes on with the result on a line of its own.
+        // A row too wide for its columns has its result under it, with its faults.
         for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
             const QString &line = lines.at(i);
-            if (lines.at(i + 1).startsWith(' '))
+            if (line.startsWith(' '))
                 continue;
-            QVERIFY2(line.size() > column && line.at(column) != ' ' && line.at(column - 1) == ' ',
-                     qPrintable(table));
+            if (line.size() <= column)
+                QVERIFY2(lines.at(i + 1).startsWith(' '), qPrintable(table));
+            else
+                QVERIFY2(line.at(column) != ' ' && line.at(column - 1) == ' ', qPrintable(table));
         }
     }
+}
+
+// Each row names its own exchange's faults and nothing else, however the board's faults repeat;
+// what each exchange received is the board's true answer. The runs take half a minute each and
+// mostly wait: they all start here, and each row reads its own.
+void TestCli::conformanceRowsNameOnlyTheirOwnFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("under"); // under every row
+    struct Case {
+        const char *name;
+        QString fault;
+        QStringList under;
+    };
+    for (const Case &c :
+         {Case{"healthy", "", {}}, Case{"extra", "extra=XY", {"2 caractère(s) en trop : XY"}},
+          Case{"late", "late=ZZ@300", {"2 caractère(s) tardif(s) : ZZ"}},
+          Case{"escape sequence as extra",
+               "extra=\\x1B[2J",
+               {"4 caractère(s) en trop : \\x1B[2J"}}}) {
+        QTest::newRow(c.name) << c.fault << c.under;
+        auto run = std::make_unique<ConformanceRun>();
+        SetFault(run->board, c.fault);
+        run->board.setFixedClock(ClockTime{14, 25});
+        run->board.start();
+        Start(run->process, Arguments(run->dir, run->board, {"conformite"}));
+        conformanceRuns_[c.fault] = std::move(run);
+    }
+}
+
+void TestCli::conformanceRowsNameOnlyTheirOwnFaults() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, under);
+    const std::unique_ptr<ConformanceRun> run = std::move(conformanceRuns_.at(fault));
+    const Run result = Finish(run->process, 120000);
+    const QString verdict = fault.isEmpty() ? "conforme" : "1 faute";
+    QList<QStringList> rows;
+    for (const auto &[name, received] :
+         std::initializer_list<std::pair<QString, QString>>{{"echo", "09"},
+                                                            {"esclaves", "08 01 01 00 01 00 00"},
+                                                            {"pression", "02 1A 7F"},
+                                                            {"heure", "03 14 25"},
+                                                            {"lire 0", "04 00"},
+                                                            {"infrarouge 0", "06"},
+                                                            {"reception", "5A"},
+                                                            {"turbine on 0", "00"},
+                                                            {"turbine off", "01"}})
+        rows << QStringList{name, received, verdict} + under;
+    rows << QStringList{fault.isEmpty() ? "La carte est conforme."
+                                        : "La carte n'est pas conforme."};
+    ExpectTable(result.out, rows);
+    QCOMPARE(result.status, fault.isEmpty() ? 0 : 1);
+}
+
+// A stop signal lets nothing new start, neither an exchange nor a re-sync nor a row, and the row
+// of the trial under way says what the signal cut short; no fault is made up from the cut.
+void TestCli::stoppedConformanceStartsNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("sent");     // the signal once the board has sent this many characters
+    QTest::addColumn<int>("received"); // or received them
+    QTest::addColumn<QString>("wire"); // what the board received in all
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("watch after a conforming exchange")
+        << "" << 2 << 0 << "09"
+        << QStringList{"echo", "09", "inachevé",
+                       "attente des caractères en trop interrompue par le signal 2"};
+    QTest::newRow("watch after a fault")
+        << "wrong-echo=99" << 2 << 0 << "09"
+        << QStringList{"echo", "99", "1 faute", "mauvais écho « 99 »",
+                       "attente des caractères en trop interrompue par le signal 2"};
+    QTest::newRow("exchange") << "char-delay=1500" << 0 << 2 << "09"
+                              << QStringList{"echo", "", "inachevé",
+                                             "échange interrompu par le signal 2"};
+    QTest::newRow("re-sync") << "silent" << 0 << 4 << "0909"
+                             << QStringList{"echo", "", "1 faute", "pas d'écho",
+                                            "remise en phase interrompue par le signal 2"};
+}
+
+void TestCli::stoppedConformanceStartsNothing() {
+    QFETCH(QString, fault);
+    QFETCH(int, sent);
+    QFETCH(int, received);
+    QFETCH(QString, wire);
+    QFETCH(QStringList, row);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, {"conformite"}));
+    QVERIFY(sent > 0 ? board.waitSent(static_cast<std::size_t>(sent), 30000)
+                     : board.waitReceived(static_cast<std::size_t>(received), 30000));
+    kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const Run run = Finish(process, 30000);
+    ExpectTable(run.out, {row, {"Essai interrompu par le signal 2 : pas de verdict."}});
+    QCOMPARE(run.status, 128 + SIGINT);
+    QCOMPARE(QString::fromStdString(board.received()), wire);
+}
+
+// A board that cannot be brought back in step after a trial ends the run there: every later
+// trial would only wait out its time-outs. The control echo tests are on the wire, three.
+void TestCli::boardOutOfStepEndsTheRun_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("dead") << "silent"
+                          << QStringList{"echo", "", "2 fautes", "pas d'écho",
+                                         "pas revenue en phase (écho de contrôle)"};
+    QTest::newRow("one character echoed")
+        << "one-char-echo"
+        << QStringList{"echo", "0", "2 fautes", "écho incomplet (1 caractère)",
+                       "pas revenue en phase (écho de contrôle)"};
+}
+
+void TestCli::boardOutOfStepEndsTheRun() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, row);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, {"conformite"}));
+    const Run run = Finish(process, 120000);
+    ExpectTable(run.out, {row,
+                          {"Essai arrêté : la carte n'est pas revenue en phase après « echo »."},
+                          {"La carte n'est pas conforme."}});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromStdString(board.received()), QString("09090909"));
+}
+
+// The widest rows: the longest names and what a board sends that is wider than its column.
+void TestCli::conformanceTableFitsEightyColumns_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("longest names")
+        << "" << QStringList{"--ecriture", "65535", "--alimentation", "255"}
+        << QStringList{"sauvegarder 65535 $00", "alimentation 255"};
+    QTest::newRow("long extra") << "once extra=" + QString(30, 'X') + QString("\\x1B").repeated(30)
+                                << QStringList{}
+                                << QStringList{"60 caractère(s) en trop :", QString(30, 'X')};
+    QTest::newRow("random bytes") << "once garbage=40" << QStringList{} << QStringList{};
+}
+
+void TestCli::conformanceTableFitsEightyColumns() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, shown);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, QStringList{"conformite"} + arguments));
+    const Run run = Finish(process, 120000);
+    for (const QString &text : shown)
+        QVERIFY2(run.out.contains(text), qPrintable(run.out));
+    for (const QString &line : run.out.split('\n'))
+        QVERIFY2(line.size() < 80, qPrintable(line));
 }
 
 // A CSV file may come from anyone: whatever it holds, "graphique" ends, says what it left out in
