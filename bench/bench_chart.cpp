@@ -1,7 +1,8 @@
 // The cost of a series' live chart (--graphique) as the series grows: one row a second for a
 // day, two readings, a failed exchange now and then. At row 10 and row 86,400 (medians of ten
 // rows each), the time of one row's update (its row added, the chart drawn and saved) and the
-// bytes saved, the drawing alone apart from the save (which flushes the file to disk); the resident memory at the start and at the end. Usage: bench_chart [ROWS]
+// bytes saved, the drawing alone apart from the save (which flushes the file to disk); the resident
+// memory at the start and at the end. Usage: bench_chart [ROWS]
 
 #include "Chart.h"
 
@@ -26,7 +27,7 @@ long ResidentKiB() {
 }
 
 Chart::Mark MarkOf(qint64 row) {
-    return row % 97 == 0 ? Chart::Mark::Failed
+    return row % 97 == 0    ? Chart::Mark::Failed
            : row % 211 == 0 ? Chart::Mark::Skipped
                             : Chart::Mark::None;
 }
@@ -50,11 +51,11 @@ int main(int argc, char *argv[]) {
         QElapsedTimer timer;
         timer.start();
         const Chart::Mark mark = MarkOf(row);
-        chart.Add(static_cast<double>(row - 1),
-                  {mark == Chart::Mark::None ? std::optional<double>(row * 7 % 256) : std::nullopt,
-                   mark == Chart::Mark::None ? std::optional<double>(row / 60 % 256)
-                                             : std::nullopt},
-                  mark, row - 1);
+        chart.Add(
+            static_cast<double>(row - 1),
+            {mark == Chart::Mark::None ? std::optional<double>(row * 7 % 256) : std::nullopt,
+             mark == Chart::Mark::None ? std::optional<double>(row / 60 % 256) : std::nullopt},
+            mark, row - 1);
         if (!timed)
             continue;
         const QByteArray svg = chart.Svg();
@@ -65,8 +66,9 @@ int main(int argc, char *argv[]) {
         if (row == 19 || row == rows) {
             std::sort(drawn.us.begin(), drawn.us.end());
             std::sort(samples.us.begin(), samples.us.end());
-            std::printf("%-12lld %14.0f %14.0f %14lld\n", static_cast<long long>(row < 20 ? 10 : rows),
-                        drawn.Median(), samples.Median(), static_cast<long long>(bytes));
+            std::printf("%-12lld %14.0f %14.0f %14lld\n",
+                        static_cast<long long>(row < 20 ? 10 : rows), drawn.Median(),
+                        samples.Median(), static_cast<long long>(bytes));
             drawn.us.clear();
             samples.us.clear();
         }
