@@ -808,7 +808,7 @@ QString Chart::Legend() const {
                      QStringLiteral("créneau sauté (%1)").arg(skipped_), 4};
     if (runs_ > 1)
         entries << Entry{QString::fromLatin1(StartColour),
-                         QStringLiteral("départ (%1)").arg(runs_ - 1), 2};
+                         QStringLiteral("départ ajouté (%1)").arg(runs_ - 1), 2};
     QString svg;
     double y = Top + 10;
     for (const Entry &entry : entries) {
