@@ -764,7 +764,12 @@ QByteArray Chart::Ticks(double span) const {
     QByteArray bands;
     QByteArray skipped;
     QByteArray starts;
-    const auto tick = [](QByteArray &path, double x, double top, double bottom) {
+    // Past MaxPoints rows, one tick of a kind per column of pixels: the column it falls in.
+    const bool thin = rows_ > MaxPoints;
+    const auto tick = [thin](QByteArray &path, int &column, double x, double top, double bottom) {
+        if (thin && static_cast<int>(x) == column)
+            return;
+        column = static_cast<int>(x);
         path += path.isEmpty() ? "M" : " M";
         Append(path, x);
         path += ' ';
@@ -772,16 +777,21 @@ QByteArray Chart::Ticks(double span) const {
         path += " V";
         Append(path, bottom);
     };
+    int failedColumn = -1;
+    int bandColumn = -1;
+    int skippedColumn = -1;
+    int startColumn = -1;
     for (qsizetype slice = 0; slice < used_; ++slice) {
         const Marks &marks = marks_[slice];
         if (marks.failed > 0) {
-            tick(failed, X(marks.failedAt, span), Top - 28, Top - 12);
-            tick(bands, X(marks.failedAt, span), Top, Bottom);
+            const double x = X(marks.failedAt, span);
+            tick(failed, failedColumn, x, Top - 28, Top - 12);
+            tick(bands, bandColumn, x, Top, Bottom);
         }
         if (marks.skipped > 0)
-            tick(skipped, X(marks.skippedAt, span), Top - 10, Top - 2);
+            tick(skipped, skippedColumn, X(marks.skippedAt, span), Top - 10, Top - 2);
         if (marks.starts > 0)
-            tick(starts, X(marks.startsAt, span), Top, Bottom);
+            tick(starts, startColumn, X(marks.startsAt, span), Top, Bottom);
     }
     return "<path class=\"bandes\" d=\"" + bands + "\" stroke=\"" + BandColour +
            "\" stroke-width=\"3\"/>\n<path class=\"départs\" d=\"" + starts + "\" stroke=\"" +
