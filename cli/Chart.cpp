@@ -19,13 +19,14 @@ constexpr double Right = 740; // the legend goes beyond
 constexpr double Top = 88;
 constexpr double Bottom = 458;
 constexpr qint64 MaxCsvBytes = 256LL << 20;
-// Slices of time: four to a column of pixels when the series fills the axis, never fewer than
-// two once it has been widened (it fills more than half of them).
+// Slices of time: four to a column of pixels when the series fills the axis, and more than one
+// once it has outgrown the first slices, as it then fills more than half of them.
 constexpr qsizetype Slices = 4 * static_cast<qsizetype>(Right - Left);
 // The first slices' width in seconds: a power of two, so that doubling it stays exact.
 constexpr double FirstWidth = 1.0 / 1024;
 // Beyond this many rows a line keeps, in each column of pixels, only its extremes.
 constexpr qint64 MaxPoints = 2 * static_cast<qint64>(Right - Left);
+// Up to this many rows, a dot marks each point.
 constexpr qint64 MaxDots = 200;
 // A header with more columns than this is not a series'.
 constexpr qsizetype MaxColumns = 256;
@@ -619,13 +620,12 @@ QString Chart::Header() const {
                       .arg(Width / 2)
                       .arg(Escaped(title_, TitleChars));
     if (runs_ > 1)
-        svg +=
-            QStringLiteral("<text class=\"départs\" x=\"%1\" y=\"50\" font-size=\"14\" "
-                           "text-anchor=\"middle\">%2 départs ajoutés au même fichier%3</text>\n")
-                .arg(Width / 2)
-                .arg(runs_)
-                .arg(lastStart_.isEmpty() ? QString()
-                                          : QStringLiteral(", le dernier le ") + lastStart_);
+        svg += QStringLiteral("<text class=\"départs\" x=\"%1\" y=\"50\" font-size=\"14\" "
+                              "text-anchor=\"middle\">%2 départs dans le même fichier%3</text>\n")
+                   .arg(Width / 2)
+                   .arg(runs_)
+                   .arg(lastStart_.isEmpty() ? QString()
+                                             : QStringLiteral(", le dernier le ") + lastStart_);
     return svg;
 }
 

@@ -20,7 +20,7 @@
 // axis.
 //
 // Its cost stays flat however long the series: it keeps, for each of a fixed number of slices
-// of time narrower than half a pixel, the first, lowest, highest and last point of each line
+// of time narrower than a pixel, the first, lowest, highest and last point of each line
 // and the marks that fell in it; when the series outgrows the slices, each takes the time of
 // two. Adding a row costs the same at any length, and drawing costs the number of slices.
 class Chart {

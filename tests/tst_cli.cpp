@@ -1747,7 +1747,7 @@ void TestCli::appendedRunsAreDrawnApart() {
     QCOMPARE(ReadFile(dir.filePath("redessiné.svg")), live);
     const Drawing drawing = DrawingOf(live);
     const QString second = ReadCsv(ReadFile(csvPath)).rows.at(4).at(2).left(19).replace('T', ' ');
-    QVERIFY2(drawing.texts.contains("2 départs ajoutés au même fichier, le dernier le " + second),
+    QVERIFY2(drawing.texts.contains("2 départs dans le même fichier, le dernier le " + second),
              qPrintable(drawing.texts.join('|')));
     QVERIFY2(drawing.texts.contains("Temps depuis le premier départ (s)"),
              qPrintable(drawing.texts.join('|')));
