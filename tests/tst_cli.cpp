@@ -516,6 +516,8 @@ private slots:
     void appendedRunsAreDrawnApart();
     void chartTimeAxisInItsUnit_data();
     void chartTimeAxisInItsUnit();
+    void chartTellsTheLineOfARowLeftOut_data();
+    void chartTellsTheLineOfARowLeftOut();
     void chartFollowsNoLinkOfAnotherAccount_data();
     void chartFollowsNoLinkOfAnotherAccount();
     void chartInputIsReadThroughTheDoor_data();
@@ -1757,6 +1759,40 @@ void TestCli::appendedRunsAreDrawnApart() {
         QVERIFY2(pieces[1].first().x() > pieces[0].last().x() + 1,
                  qPrintable(drawing.lines.value(reading)));
     }
+}
+
+// "graphique" reads the file a piece at a time: a row left out is told at its line whatever the
+// pieces it spans, counting the line ends inside quotes and those of a row too long to read.
+void TestCli::chartTellsTheLineOfARowLeftOut_data() {
+    QTest::addColumn<QByteArray>("before"); // rows before the bad one, after the header
+    QTest::addColumn<int>("line");
+
+    QList<QByteArrayList> many;
+    for (qint64 slot = 0; slot < 5000; ++slot)
+        many << ChartRow(slot, QByteArray::number(slot));
+    QTest::newRow("after 5,000 rows") << ChartCsv(many).sliced(ChartCsv({}).size()) << 5002;
+    QByteArray ends;
+    for (int line = 0; line < 50000; ++line)
+        ends += "a\r\n";
+    QTest::newRow("after 50,000 line ends in quotes")
+        << ChartCsv({ChartRow(0, "1", '"' + ends + '"')}).sliced(ChartCsv({}).size()) << 50003;
+    QTest::newRow("after a row too long, of line ends in quotes")
+        << ChartCsv({ChartRow(0, "1", '"' + ends.repeated(30) + '"')}).sliced(ChartCsv({}).size())
+        << 1500003;
+}
+
+void TestCli::chartTellsTheLineOfARowLeftOut() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, line);
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("série.csv");
+    WriteFile(csvPath, ChartCsv({}) + before + "1,2,2026\r\n" +
+                           ChartCsv({ChartRow(9, "9")}).sliced(ChartCsv({}).size()));
+    const Run run = DrawChart(csvPath, dir.filePath("série.svg"));
+    QCOMPARE(run.status, 4);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("ligne %1 illisible (3 champs au lieu de 11)").arg(line)),
+        qPrintable(run.err));
 }
 
 // The time axis counts in seconds, minutes, hours or days as the series is long, in round
