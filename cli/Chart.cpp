@@ -678,10 +678,23 @@ QString Chart::ValueAxis() const {
                    .arg(label);
     };
     QString name;
+    // A strip per slave, its name between its two levels, a line between strips.
     if (first.scale == Scale::State) {
         for (const Trace &trace : traces_) {
-            level(Y(trace, 1), QString());
-            level(Y(trace, 0), Escaped(trace.name.toUtf8()));
+            const double high = Y(trace, 1);
+            const double low = Y(trace, 0);
+            if (trace.lane > 0)
+                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" "
+                                      "stroke=\"#c0c0c0\"/>\n")
+                           .arg(Left)
+                           .arg(Number(Top + (Bottom - Top) * trace.lane /
+                                                 static_cast<double>(traces_.size())))
+                           .arg(Right);
+            svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"13\" "
+                                  "text-anchor=\"end\">%3</text>\n")
+                       .arg(Left - 6)
+                       .arg(Number((high + low) / 2 + 4))
+                       .arg(Escaped(trace.name.toUtf8()));
         }
         return svg;
     }
@@ -845,8 +858,7 @@ QString Chart::Note() const {
         said << QStringLiteral("Cette commande ne rend aucune lecture : seuls ses échecs et "
                                "créneaux sautés sont marqués.");
     else if (traces_.front().scale == Scale::State)
-        said << QStringLiteral("Chaque esclave en haut de sa bande quand son état n'est pas 00, "
-                               "en bas quand il l'est.");
+        said << QStringLiteral("Esclave en haut de sa bande : état non nul ; en bas : 00.");
     if (unreadable_ > 0)
         said << (traces_.front().scale == Scale::Clock
                      ? QStringLiteral("%1 réponse(s) qui ne sont pas une heure, non dessinées.")
