@@ -285,7 +285,7 @@ private:
         if (read && !reader.Whole() && !end && pending_.size() <= MaxHeaderBytes)
             return;
         QStringList names;
-        if (read && reader.Whole() && reader.FieldCount() <= MaxColumns)
+        if (read && (reader.Whole() || end) && reader.FieldCount() <= MaxColumns)
             for (const QByteArrayView field : reader.Fields())
                 names << QString::fromUtf8(CsvDialect::Unquoted(field));
         qsizetype length = pending_.size();

@@ -1571,6 +1571,7 @@ void TestCli::chartOfAnyCsvIsSafe_data() {
         << ChartCsv({ChartRow(0, "1"), ChartRow(1, "2")}).replace("\r\n1,", "\r\n\r\n\n1,") << 0
         << "" << 1;
     QTest::newRow("header only") << ChartCsv({}) << 0 << "" << 0;
+    QTest::newRow("header only, its line unended") << ChartCsv({}).chopped(2) << 0 << "" << 0;
     QTest::newRow("BOM and commas") << ChartCsv({ChartRow(0, "1")}, "\xef\xbb\xbf") << 0 << "" << 1;
     QTest::newRow("BOM and semicolons")
         << ChartCsv({ChartRow(0, "1,5", "p", "2026", "12;200")}, "\xef\xbb\xbf", ';') << 0 << ""
