@@ -2,7 +2,7 @@
 # The benchmarks, headless, each printing its figures beside its target: the software cost of
 # an exchange, the idle cost, start-up time and memory against a bare Qt window of the same
 # size with a menu bar, a label, buttons and a status line, and velanor-cli's against a bare Qt
-# Core program.
+# Core program; the cost of a chart as its series grows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -57,4 +57,17 @@ for option in --help --version; do
         printf "ratio: time %.2fx (target <= 1.20x: %s), memory %.2fx (target <= 1.20x: %s)\n",
             ct / bt, ct / bt <= 1.2 ? "met" : "MISSED", cm / bm, cm / bm <= 1.2 ? "met" : "MISSED"
     }'
+done
+echo
+echo "== 5. Chart: a day-long series' live chart, row by row; graphique on an hour and a day"
+"$bench/bench_chart" 86400
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '%-22s %10s %12s %12s\n' "" "ms" "peak KiB" "SVG bytes"
+for hours in 1 24; do
+    /usr/bin/python3 "$root/bench/series_csv.py" $((hours * 3600)) "$work/$hours.csv"
+    read -r ms kib < <("$bench/process_cost" "$build/velanor-cli" graphique "$work/$hours.csv" \
+        "$work/$hours.svg")
+    printf '%-22s %10.1f %12d %12d\n' "graphique, ${hours} h" "$ms" "$kib" \
+        "$(stat -c %s "$work/$hours.svg")"
 done

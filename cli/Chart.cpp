@@ -4,11 +4,11 @@
 #include "Exception.h"
 #include "ExchangeText.h"
 
-#include <QFile>
+#include <QTimeZone>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <numeric>
-#include <vector>
+#include <limits>
 
 namespace {
 
@@ -16,28 +16,37 @@ constexpr double Width = 960;
 constexpr double Height = 540;
 constexpr double Left = 80;
 constexpr double Right = 740; // the legend goes beyond
-constexpr double Top = 60;
-constexpr double Bottom = 470;
+constexpr double Top = 88;
+constexpr double Bottom = 458;
 constexpr qint64 MaxCsvBytes = 256LL << 20;
-// Beyond this many points a line keeps, in each column of pixels, only its extremes.
-constexpr int MaxPoints = 2 * static_cast<int>(Right - Left);
-constexpr int MaxDots = 200;
-// Past this many points, a reading's runs drawn apart would make the file too big: its line is
-// drawn through all its points sorted by time instead.
-constexpr int MaxRunPoints = 32 * static_cast<int>(Right - Left);
+// Slices of time: four to a column of pixels when the series fills the axis, and more than one
+// once it has outgrown the first slices, as it then fills more than half of them.
+constexpr qsizetype Slices = 4 * static_cast<qsizetype>(Right - Left);
+// The first slices' width in seconds: a power of two, so that doubling it stays exact.
+constexpr double FirstWidth = 1.0 / 1024;
+// Beyond this many rows a line keeps, in each column of pixels, only its extremes.
+constexpr qint64 MaxPoints = 2 * static_cast<qint64>(Right - Left);
+// Up to this many rows, a dot marks each point.
+constexpr qint64 MaxDots = 200;
 // A header with more columns than this is not a series'.
 constexpr qsizetype MaxColumns = 256;
-// How much of a row, and how many rows, the messages quote.
+// A series' header is a line of a few names: one longer than this is not a series'. A row
+// longer than MaxRowBytes is left out unread, so that reading holds no more than that.
+constexpr qsizetype MaxHeaderBytes = 64 << 10;
+constexpr qsizetype MaxRowBytes = 4 << 20;
+// How much of a row, and how many rows, the messages quote; how much of the title is shown.
 constexpr qsizetype QuotedChars = 120;
-constexpr qsizetype TitleChars = 200;
+constexpr qsizetype TitleChars = 70;
 constexpr int ToldRows = 10;
-constexpr quint16 Absent = 0xFFFF;
-constexpr quint8 MarkBits = 3;
-constexpr quint8 RunStarts = 4;
 
 const char *const Colours[] = {"#1f5fbf", "#2e8b57", "#e08000", "#7b3fa0", "#008b8b", "#8b4513"};
-const char FailedColour[] = "#c00000";
-const char SkippedColour[] = "#8c8c8c";
+const char FailedColour[] = "#d00000";
+const char BandColour[] = "#ffb0b0";
+const char SkippedColour[] = "#707070";
+const char StartColour[] = "#404040";
+const QString HoursColumn = QStringLiteral("heures carte");
+const QString MinutesColumn = QStringLiteral("minutes carte");
+const QString SlaveColumn = QStringLiteral("esclave ");
 
 bool Showable(char32_t code) {
     const QChar::Category category = QChar::category(code);
@@ -106,8 +115,26 @@ QString Number(double value) {
     return QString::number(value, 'f', 1);
 }
 
-// A round step that cuts `span` into five to ten parts.
-double Step(double span) {
+// A coordinate with one decimal, as Number() writes it, without its cost: a chart writes
+// thousands. Coordinates lie within the picture, far from the integers' limits.
+void Append(QByteArray &out, double value) {
+    const qint64 tenths = std::llround(value * 10);
+    const quint64 magnitude = tenths < 0 ? 0 - static_cast<quint64>(tenths) : tenths;
+    char digits[24];
+    char *end = std::to_chars(digits, digits + sizeof digits, magnitude / 10).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + magnitude % 10);
+    if (tenths < 0)
+        out += '-';
+    out.append(digits, end - digits);
+}
+
+// A round step that cuts `span` into five to ten parts: the first of `preferred` that does,
+// else one of 1, 2 or 5 times a power of ten.
+double Step(double span, std::initializer_list<double> preferred = {}) {
+    for (const double step : preferred)
+        if (span / step <= 10)
+            return step;
     const double power = std::pow(10.0, std::floor(std::log10(span)));
     for (const double factor : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0})
         if (span / (factor * power) <= 10)
@@ -125,10 +152,11 @@ QString Label(double value) {
 
 // A line through points given in order of time, in pieces. Thinned, it keeps in each column of
 // pixels only the first, lowest, highest and last point, which cover the same pixels as all of
-// them: a column adds at most four points whatever the number of rows.
+// them: a column adds at most four points whatever the number of rows. In steps, a value holds
+// until the next point's time, as a state does.
 class Thinned {
 public:
-    explicit Thinned(bool thin) : thin_(thin) {}
+    Thinned(bool thin, bool steps) : thin_(thin), steps_(steps) {}
 
     void Add(double x, double y) {
         const Point point{x, y, order_++};
@@ -151,8 +179,7 @@ public:
         Flush();
         open_ = false;
     }
-    qsizetype Points() const { return points_; }
-    QString Path() {
+    QByteArray Path() {
         Flush();
         return path_.trimmed();
     }
@@ -178,17 +205,31 @@ private:
     }
     // A piece of one point is a line of no length: its round cap draws it.
     void Draw(const Point &point) {
-        const QString x = Number(point.x);
-        const QString y = Number(point.y);
-        path_ += open_ ? QStringLiteral(" L%1 %2").arg(x, y)
-                       : QStringLiteral(" M%1 %2 L%1 %2").arg(x, y);
+        const qint64 y = std::llround(point.y * 10);
+        if (!open_) {
+            Move(" M", point.x, point.y);
+            Move(" L", point.x, point.y);
+        } else {
+            if (steps_ && y != lastY_)
+                Move(" L", point.x, lastYAt_);
+            Move(" L", point.x, point.y);
+        }
         open_ = true;
-        ++points_;
+        lastY_ = y;
+        lastYAt_ = point.y;
+    }
+    void Move(const char *command, double x, double y) {
+        path_ += command;
+        Append(path_, x);
+        path_ += ' ';
+        Append(path_, y);
     }
 
     bool thin_;
-    QString path_;
-    qsizetype points_ = 0;
+    bool steps_;
+    QByteArray path_;
+    qint64 lastY_ = 0; // in tenths of a pixel, as drawn
+    double lastYAt_ = 0;
     qint64 order_ = 0;
     bool open_ = false;
     bool pending_ = false;
@@ -196,10 +237,160 @@ private:
     Point first_, low_, high_, last_;
 };
 
+// The rows of a CSV file given a piece at a time, each handed over as a CsvDialect::Reader has
+// just read it: a reader over the header and the rows not yet handed, so that each reads the
+// file's form from its header. It holds the header and one row at most: a row longer than
+// MaxRowBytes is skipped unread and told.
+class CsvRows {
+public:
+    using Header = std::function<void(const QStringList &names)>;
+    using Row = std::function<void(const CsvDialect::Reader &reader, qint64 line)>;
+    using TooLong = std::function<void(qint64 line, QByteArrayView start)>;
+
+    CsvRows(Header header, Row row, TooLong tooLong)
+        : header_(std::move(header)), row_(std::move(row)), tooLong_(std::move(tooLong)) {}
+
+    void Add(QByteArrayView piece) {
+        if (skipping_)
+            piece = Skip(piece);
+        if (skipping_)
+            return;
+        pending_ += piece;
+        Hand(false);
+    }
+    void End() {
+        if (!skipping_)
+            Hand(true);
+    }
+
+private:
+    // The rest of a row too long to hold: what follows its end.
+    QByteArrayView Skip(QByteArrayView piece) {
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (piece[i] == '"')
+                quoted_ = !quoted_;
+            if (piece[i] != '\n')
+                continue;
+            ++linesBefore_;
+            if (!quoted_) {
+                skipping_ = false;
+                return piece.sliced(i + 1);
+            }
+        }
+        return {};
+    }
+    void ReadHeader(bool end) {
+        CsvDialect::Reader reader(pending_);
+        const bool read = reader.Next(MaxColumns + 1);
+        if (read && !reader.Whole() && !end && pending_.size() <= MaxHeaderBytes)
+            return;
+        QStringList names;
+        if (read && (reader.Whole() || end) && reader.FieldCount() <= MaxColumns)
+            for (const QByteArrayView field : reader.Fields())
+                names << QString::fromUtf8(CsvDialect::Unquoted(field));
+        qsizetype length = pending_.size();
+        if (read && reader.Whole()) {
+            length = reader.Text().data() - pending_.constData() + reader.Text().size();
+            length += pending_.at(length) == '\r' ? 2 : 1;
+        }
+        fields_ = names.size();
+        header_(names);
+        headed_ = true;
+        headerBytes_ = pending_.left(length);
+        pending_.remove(0, length);
+    }
+    void Hand(bool end) {
+        if (!headed_)
+            ReadHeader(end);
+        if (!headed_)
+            return;
+        const QByteArray bytes = headerBytes_ + pending_;
+        CsvDialect::Reader reader(bytes);
+        reader.Next(0);
+        qsizetype handed = bytes.size();
+        while (reader.Next(fields_)) {
+            if (!reader.Whole() && !end) {
+                handed = reader.Text().data() - bytes.constData();
+                break;
+            }
+            row_(reader, reader.Line() + linesBefore_);
+        }
+        linesBefore_ +=
+            std::count(bytes.begin() + headerBytes_.size(), bytes.begin() + handed, '\n');
+        pending_ = bytes.sliced(handed);
+        if (pending_.size() <= MaxRowBytes)
+            return;
+        tooLong_(linesBefore_ + headerBytes_.count('\n') + 1, pending_);
+        quoted_ = pending_.count('"') % 2 == 1;
+        linesBefore_ += std::count(pending_.begin(), pending_.end(), '\n');
+        pending_.clear();
+        skipping_ = true;
+    }
+
+    Header header_;
+    Row row_;
+    TooLong tooLong_;
+    QByteArray headerBytes_;
+    QByteArray pending_;
+    qsizetype fields_ = 0;
+    qint64 linesBefore_ = 0;
+    bool headed_ = false;
+    bool skipping_ = false;
+    bool quoted_ = false;
+};
+
+// A row's date and time from its "heure" and "fuseau" fields, of either form: invalid when they
+// are not one.
+QDateTime Clock(QByteArrayView time, QByteArrayView zone) {
+    if (time.size() != 23 || zone.size() != 9 || !zone.startsWith("UTC"))
+        return {};
+    QByteArray text = time.toByteArray();
+    text[10] = 'T';
+    text[19] = '.';
+    const QDateTime local = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+    const QByteArray offset = zone.sliced(3).toByteArray();
+    bool hours = false;
+    bool minutes = false;
+    const int h = offset.mid(1, 2).toInt(&hours);
+    const int m = offset.mid(4, 2).toInt(&minutes);
+    if (!local.isValid() || !hours || !minutes || (offset[0] != '+' && offset[0] != '-') ||
+        offset[3] != ':' || h > 14 || m > 59)
+        return {};
+    const int seconds = (offset[0] == '-' ? -1 : 1) * (h * 3600 + m * 60);
+    return QDateTime(local.date(), local.time(), QTimeZone(seconds));
+}
+
+bool Earlier(double seconds, qint64 order, double otherSeconds, qint64 otherOrder) {
+    return std::pair(seconds, order) < std::pair(otherSeconds, otherOrder);
+}
+
 } // namespace
 
 Chart::Chart(const QString &title, const QStringList &readings)
-    : title_(title.toUtf8()), readings_(readings) {}
+    : title_(title.toUtf8()), readings_(readings), width_(FirstWidth) {
+    const qsizetype minutes = readings.indexOf(MinutesColumn);
+    for (qsizetype c = 0; c < readings.size(); ++c) {
+        const QString &name = readings.at(c);
+        if (name == HoursColumn)
+            traces_.push_back({QStringLiteral("heure de la carte"), Scale::Clock, c, minutes});
+        else if (name.startsWith(SlaveColumn))
+            traces_.push_back({name, Scale::State, c});
+        else if (name != MinutesColumn)
+            traces_.push_back({name, Scale::Byte, c});
+    }
+    // One value axis: a reading of another kind than the first (no series has one) is left out.
+    if (!traces_.empty())
+        traces_.erase(std::remove_if(traces_.begin(), traces_.end(),
+                                     [scale = traces_.front().scale](const Trace &trace) {
+                                         return trace.scale != scale;
+                                     }),
+                      traces_.end());
+    int lane = 0;
+    for (Trace &trace : traces_)
+        trace.lane = lane++;
+    cells_.resize(Slices * traces_.size());
+    marks_.resize(Slices);
+}
 
 QString Chart::Title(const QString &command, const QString &start) {
     return QString::fromUtf8(Title(command.toUtf8(), start.toUtf8()));
@@ -209,336 +400,577 @@ QByteArray Chart::Title(const QByteArray &command, const QByteArray &start) {
     return "Série « " + command + " » du " + start;
 }
 
+std::optional<double> Chart::Value(const QString &column, QByteArrayView text) {
+    const bool clock = column == HoursColumn || column == MinutesColumn;
+    const bool state = column.startsWith(SlaveColumn);
+    if (text.isEmpty())
+        return std::nullopt;
+    if (!clock && !state)
+        return CsvDialect::Number(text);
+    // Two digits, as the board sends them: decimal for the clock, hexadecimal for a state.
+    constexpr double Unreadable = std::numeric_limits<double>::quiet_NaN();
+    const QByteArray digits = text.size() <= 8 ? CsvDialect::Unquoted(text) : QByteArray();
+    const auto isDigit = [clock](char c) {
+        return (c >= '0' && c <= '9') ||
+               (!clock && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
+    };
+    if (digits.size() != 2 || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return Unreadable;
+    const int value = digits.toInt(nullptr, clock ? 10 : 16);
+    if (clock && value > (column == HoursColumn ? 23 : 59))
+        return Unreadable;
+    return value;
+}
+
+bool Chart::Starts(double seconds, std::optional<qint64> slot) const {
+    return rows_ == 0 || (slot && slot_ ? *slot <= *slot_ : seconds < lastSeconds_);
+}
+
 bool Chart::Add(double seconds, const QList<std::optional<double>> &values, Mark mark,
-                std::optional<qint64> slot) {
+                std::optional<qint64> slot, const QDateTime &clock) {
     if (!std::isfinite(seconds) || seconds < 0)
         return false;
-    const bool runStarts =
-        !seconds_.empty() && (seconds < seconds_.back() || (slot && slot_ && *slot < *slot_));
-    seconds_.push_back(seconds);
-    flags_.push_back(static_cast<quint8>(mark) | (runStarts ? RunStarts : 0));
-    for (qsizetype r = 0; r < readings_.size(); ++r) {
-        const std::optional<double> value = values.value(r);
-        values_.push_back(
-            value && std::isfinite(*value)
-                ? static_cast<quint16>(std::lround(std::clamp(*value, 0.0, 255.0) * 256))
-                : Absent);
+    const bool starts = Starts(seconds, slot);
+    // Where the run starts by the clock, in milliseconds: only for times a clock can tell.
+    const std::optional<qint64> startMs =
+        starts && clock.isValid() && seconds < 1e12
+            ? std::optional<qint64>(clock.toMSecsSinceEpoch() - std::llround(seconds * 1000))
+            : std::nullopt;
+    double offset = offset_;
+    if (starts && rows_ > 0) {
+        offset = end_;
+        if (startMs && firstStartMs_)
+            offset = std::max(offset, static_cast<double>(*startMs - *firstStartMs_) / 1000);
     }
-    if (slot)
-        slot_ = slot;
+    const double at = offset + seconds;
+    if (!std::isfinite(at))
+        return false;
+    if (rows_ == 0)
+        firstStartMs_ = startMs;
+    if (starts) {
+        ++runs_;
+        lastStart_ =
+            clock.isValid() ? clock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    }
+    offset_ = offset;
+    end_ = std::max(end_, at);
+    lastSeconds_ = seconds;
+    slot_ = slot;
+    Keep(at, values, mark, starts && rows_ > 0);
+    ++rows_;
     return true;
 }
 
-qint64 Chart::Count(Mark mark) const {
-    return std::count_if(flags_.begin(), flags_.end(), [mark](quint8 flags) {
-        return (flags & MarkBits) == static_cast<quint8>(mark);
-    });
+void Chart::Keep(double at, const QList<std::optional<double>> &values, Mark mark, bool starts) {
+    double slice = std::floor(at / width_);
+    for (; slice >= Slices; slice = std::floor(at / width_))
+        Widen();
+    const auto index = static_cast<qsizetype>(slice);
+    used_ = std::max(used_, index + 1);
+    Marks &marks = marks_[index];
+    const auto count = [at](qint64 &number, double &first) {
+        first = number++ == 0 ? at : std::min(first, at);
+    };
+    if (mark == Mark::Failed) {
+        ++failed_;
+        count(marks.failed, marks.failedAt);
+    }
+    if (mark == Mark::Skipped) {
+        ++skipped_;
+        count(marks.skipped, marks.skippedAt);
+    }
+    if (starts)
+        count(marks.starts, marks.startsAt);
+    bool unreadable = false;
+    for (size_t t = 0; t < traces_.size(); ++t) {
+        Cell &cell = cells_[index * traces_.size() + t];
+        const std::optional<double> value = TraceValue(traces_[t], values);
+        if (value && std::isnan(*value))
+            unreadable = true;
+        if (!value || !std::isfinite(*value)) {
+            cell.gap = true;
+            continue;
+        }
+        Take(cell, Point{at, *value, rows_, runs_});
+    }
+    if (unreadable)
+        ++unreadable_;
+}
+
+void Chart::Take(Cell &cell, const Point &point) {
+    if (!cell.any) {
+        cell.first = cell.low = cell.high = cell.last = point;
+        cell.any = true;
+        return;
+    }
+    if (Earlier(point.seconds, point.order, cell.first.seconds, cell.first.order))
+        cell.first = point;
+    if (Earlier(cell.last.seconds, cell.last.order, point.seconds, point.order))
+        cell.last = point;
+    if (point.value < cell.low.value)
+        cell.low = point;
+    if (point.value > cell.high.value)
+        cell.high = point;
+}
+
+// Each slice takes the time of two: the first half of the slices holds what all held.
+void Chart::Widen() {
+    const size_t traces = traces_.size();
+    for (qsizetype to = 0; to < Slices / 2; ++to) {
+        Marks merged = marks_[2 * to];
+        const Marks &next = marks_[2 * to + 1];
+        const auto add = [](qint64 &number, double &first, qint64 more, double moreFirst) {
+            first = number == 0 ? moreFirst : more == 0 ? first : std::min(first, moreFirst);
+            number += more;
+        };
+        add(merged.failed, merged.failedAt, next.failed, next.failedAt);
+        add(merged.skipped, merged.skippedAt, next.skipped, next.skippedAt);
+        add(merged.starts, merged.startsAt, next.starts, next.startsAt);
+        marks_[to] = merged;
+        for (size_t t = 0; t < traces; ++t) {
+            Cell cell = cells_[2 * to * traces + t];
+            const Cell &other = cells_[(2 * to + 1) * traces + t];
+            cell.gap = cell.gap || other.gap;
+            if (other.any)
+                for (const Point &point : {other.first, other.low, other.high, other.last})
+                    Take(cell, point);
+            cells_[to * traces + t] = cell;
+        }
+    }
+    std::fill(marks_.begin() + Slices / 2, marks_.end(), Marks{});
+    std::fill(cells_.begin() + Slices / 2 * traces, cells_.end(), Cell{});
+    width_ *= 2;
+    used_ = (used_ + 1) / 2;
+}
+
+std::optional<double> Chart::TraceValue(const Trace &trace,
+                                        const QList<std::optional<double>> &values) const {
+    const std::optional<double> value = values.value(trace.column);
+    if (trace.scale != Scale::Clock || !value || std::isnan(*value) || trace.minutes < 0)
+        return value;
+    const std::optional<double> minutes = values.value(trace.minutes);
+    if (!minutes)
+        return std::nullopt;
+    return *value + *minutes / 60;
 }
 
 double Chart::X(double seconds, double span) const {
     return Left + seconds / span * (Right - Left);
 }
 
-double Chart::Y(double value) {
+double Chart::Y(const Trace &trace, double value) const {
+    switch (trace.scale) {
+    case Scale::Clock:
+        return Bottom - std::clamp(value, 0.0, 24.0) / 24.0 * (Bottom - Top);
+    case Scale::State: {
+        const double lane = (Bottom - Top) / static_cast<double>(traces_.size());
+        return Top + lane * (trace.lane + (value != 0 ? 0.25 : 0.8));
+    }
+    case Scale::Byte:
+        break;
+    }
     return Bottom - std::clamp(value, 0.0, 255.0) / 255.0 * (Bottom - Top);
 }
 
-QByteArray Chart::Svg() const {
-    const double last = std::accumulate(seconds_.begin(), seconds_.end(), 1.0,
-                                        [](double a, double b) { return std::max(a, b); });
+// Seconds for a few minutes, then minutes, hours, and days, in round steps of each.
+Chart::Axis Chart::TimeAxis() const {
+    const double last = std::max(end_, 1.0);
+    Axis axis;
+    QString unit = QStringLiteral("s");
+    if (last > 10 * 86400) {
+        axis.unit = 86400;
+        unit = QStringLiteral("j");
+        axis.step = Step(last / axis.unit);
+    } else if (last > 36000) {
+        axis.unit = 3600;
+        unit = QStringLiteral("h");
+        axis.step = Step(last / axis.unit, {1, 2, 3, 4, 6, 12, 24});
+    } else if (last > 600) {
+        axis.unit = 60;
+        unit = QStringLiteral("min");
+        axis.step = Step(last / axis.unit, {1, 2, 5, 10, 15, 20, 30, 60});
+    } else {
+        axis.step = Step(last);
+    }
     // Rounded up to a whole step, unless that is beyond the largest number.
-    const double rounded = std::ceil(last / Step(last)) * Step(last);
-    const double span = std::isfinite(rounded) ? rounded : last;
+    const double rounded = std::ceil(last / axis.unit / axis.step) * axis.step * axis.unit;
+    axis.span = std::isfinite(rounded) ? rounded : last;
+    axis.name = (runs_ > 1 ? QStringLiteral("Temps depuis le premier départ (%1)")
+                           : QStringLiteral("Temps écoulé (%1)"))
+                    .arg(unit);
+    return axis;
+}
+
+QByteArray Chart::Svg() const {
+    const Axis axis = TimeAxis();
+    return (Header() + Axes(axis)).toUtf8() + Ticks(axis.span) + Lines(axis.span) +
+           (Legend() + Note()).toUtf8() + "</svg>\n";
+}
+
+// The title, and under it the runs when there are several.
+QString Chart::Header() const {
     QString svg = QStringLiteral(
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
                       "viewBox=\"0 0 %1 %2\" font-family=\"Liberation Sans, Arial, sans-serif\">\n"
                       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-                      "<text x=\"%3\" y=\"32\" font-size=\"18\" text-anchor=\"middle\">%4</text>\n")
+                      "<text x=\"%3\" y=\"28\" font-size=\"18\" text-anchor=\"middle\">%4</text>\n")
                       .arg(Width)
                       .arg(Height)
-                      .arg((Left + Right) / 2)
+                      .arg(Width / 2)
                       .arg(Escaped(title_, TitleChars));
-    svg += Axes(span) + Lines(span) + Marks(span) + Legend() + QStringLiteral("</svg>\n");
-    return svg.toUtf8();
+    if (runs_ > 1)
+        svg += QStringLiteral("<text class=\"départs\" x=\"%1\" y=\"50\" font-size=\"14\" "
+                              "text-anchor=\"middle\">%2 départs dans le même fichier%3</text>\n")
+                   .arg(Width / 2)
+                   .arg(runs_)
+                   .arg(lastStart_.isEmpty() ? QString()
+                                             : QStringLiteral(", le dernier le ") + lastStart_);
+    return svg;
 }
 
-QString Chart::Axes(double span) const {
-    QString svg = QStringLiteral("<rect id=\"zone\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
-                                 "fill=\"none\" stroke=\"black\" data-t0=\"0\" data-t1=\"%5\" "
-                                 "data-v0=\"0\" data-v1=\"255\"/>\n")
-                      .arg(Left)
-                      .arg(Top)
-                      .arg(Right - Left)
-                      .arg(Bottom - Top)
-                      .arg(QString::number(span, 'g', QLocale::FloatingPointShortest));
+QString Chart::Axes(const Axis &axis) const {
+    const bool values = !traces_.empty() && traces_.front().scale != Scale::State;
+    const double top = !values ? 0 : traces_.front().scale == Scale::Clock ? 24 : 255;
+    QString svg =
+        QStringLiteral("<rect id=\"zone\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                       "fill=\"none\" stroke=\"black\" data-t0=\"0\" data-t1=\"%5\"%6/>\n")
+            .arg(Left)
+            .arg(Top)
+            .arg(Right - Left)
+            .arg(Bottom - Top)
+            .arg(QString::number(axis.span, 'g', QLocale::FloatingPointShortest))
+            .arg(values ? QStringLiteral(" data-v0=\"0\" data-v1=\"%1\"").arg(top) : QString());
     // Counted, not summed: a sum past the largest number would never end the loop.
-    const double step = Step(span);
-    const int ticks = static_cast<int>(std::min(20.0, std::floor(span / step + 1e-6)));
-    for (int tick = 0; tick <= ticks; ++tick) {
-        const double t = tick * step;
+    const double step = axis.step * axis.unit;
+    const int ticks = static_cast<int>(std::min(20.0, std::floor(axis.span / step + 1e-6)));
+    for (int tick = 0; tick <= ticks; ++tick)
         svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#e0e0e0\"/>"
-                              "<text x=\"%1\" y=\"%4\" font-size=\"12\" text-anchor=\"middle\">%5"
+                              "<text x=\"%1\" y=\"%4\" font-size=\"13\" text-anchor=\"middle\">%5"
                               "</text>\n")
-                   .arg(Number(X(t, span)))
+                   .arg(Number(X(tick * step, axis.span)))
                    .arg(Top)
                    .arg(Bottom)
                    .arg(Bottom + 18)
-                   .arg(Label(t));
-    }
-    for (int v = 0; v <= 250; v += 50)
+                   .arg(Label(tick * axis.step));
+    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"14\" text-anchor=\"middle\">%3"
+                          "</text>\n")
+               .arg((Left + Right) / 2)
+               .arg(Bottom + 40)
+               .arg(axis.name);
+    return svg + ValueAxis();
+}
+
+QString Chart::ValueAxis() const {
+    if (traces_.empty())
+        return {};
+    const Trace &first = traces_.front();
+    QString svg;
+    const auto level = [&svg](double y, const QString &label) {
         svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#e0e0e0\"/>"
-                              "<text x=\"%4\" y=\"%5\" font-size=\"12\" text-anchor=\"end\">%6"
+                              "<text x=\"%4\" y=\"%5\" font-size=\"13\" text-anchor=\"end\">%6"
                               "</text>\n")
                    .arg(Left)
-                   .arg(Number(Y(v)))
+                   .arg(Number(y))
                    .arg(Right)
                    .arg(Left - 6)
-                   .arg(Number(Y(v) + 4))
-                   .arg(v);
-    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"14\" text-anchor=\"middle\">"
-                          "Temps écoulé (s)</text>\n"
-                          "<text transform=\"translate(28 %3) rotate(-90)\" font-size=\"14\" "
-                          "text-anchor=\"middle\">Valeur de l'octet (0 à 255)</text>\n")
-               .arg((Left + Right) / 2)
-               .arg(Bottom + 44)
-               .arg((Top + Bottom) / 2);
-    return svg;
+                   .arg(Number(y + 4))
+                   .arg(label);
+    };
+    QString name;
+    // A strip per slave, its name between its two levels, a line between strips.
+    if (first.scale == Scale::State) {
+        for (const Trace &trace : traces_) {
+            const double high = Y(trace, 1);
+            const double low = Y(trace, 0);
+            if (trace.lane > 0)
+                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" "
+                                      "stroke=\"#c0c0c0\"/>\n")
+                           .arg(Left)
+                           .arg(Number(Top + (Bottom - Top) * trace.lane /
+                                                 static_cast<double>(traces_.size())))
+                           .arg(Right);
+            svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"13\" "
+                                  "text-anchor=\"end\">%3</text>\n")
+                       .arg(Left - 6)
+                       .arg(Number((high + low) / 2 + 4))
+                       .arg(Escaped(trace.name.toUtf8()));
+        }
+        return svg;
+    }
+    if (first.scale == Scale::Clock) {
+        for (int hour = 0; hour <= 24; hour += 4)
+            level(Y(first, hour), QStringLiteral("%1 h").arg(hour));
+        name = QStringLiteral("Heure de la carte");
+    } else {
+        for (int v = 0; v <= 250; v += 50)
+            level(Y(first, v), QString::number(v));
+        name = QStringLiteral("Valeur de l'octet (0 à 255)");
+    }
+    return svg + QStringLiteral("<text transform=\"translate(28 %1) rotate(-90)\" font-size=\"14\" "
+                                "text-anchor=\"middle\">%2</text>\n")
+                     .arg((Top + Bottom) / 2)
+                     .arg(name);
 }
 
-// One path per reading, broken where a row has no value and where a run starts, with round joins
-// and caps so that each point is covered however sharp the turn; past MaxPoints rows each
-// column of pixels keeps its extremes.
-QString Chart::Lines(double span) const {
-    QString svg;
-    const auto rows = static_cast<qsizetype>(seconds_.size());
-    const qsizetype count = readings_.size();
-    const bool dots = rows <= MaxDots;
-    for (qsizetype r = 0; r < count; ++r) {
-        const QString colour = QString::fromLatin1(Colours[r % std::size(Colours)]);
-        Thinned line(rows > MaxPoints);
-        QString circles;
-        for (qsizetype i = 0; i < rows && line.Points() <= MaxRunPoints; ++i) {
-            const quint16 value = values_[i * count + r];
-            if (value == Absent || (flags_[i] & RunStarts))
-                line.Break();
-            if (value == Absent)
-                continue;
-            const double x = X(seconds_[i], span);
-            const double y = Y(value / 256.0);
-            line.Add(x, y);
-            if (dots)
-                circles += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"2.5\"/>")
-                               .arg(Number(x), Number(y));
-        }
-        const QString path = line.Points() <= MaxRunPoints ? line.Path() : Sorted(r, span);
-        svg += QStringLiteral(
-                   "<g class=\"lecture\" data-nom=\"%1\" fill=\"%2\" stroke=\"%2\">"
-                   "<path d=\"%3\" fill=\"none\" stroke-width=\"2\" stroke-linejoin=\"round\" "
-                   "stroke-linecap=\"round\"/>%4</g>\n")
-                   .arg(Escaped(readings_.at(r).toUtf8()), colour, path, circles);
+QByteArray Chart::Lines(double span) const {
+    QByteArray svg;
+    for (size_t t = 0; t < traces_.size(); ++t) {
+        const QByteArray colour = Colours[t % std::size(Colours)];
+        svg += "<g class=\"lecture\" data-nom=\"" + Escaped(traces_[t].name.toUtf8()).toUtf8() +
+               "\" fill=\"" + colour + "\" stroke=\"" + colour + "\">" + Line(t, span) + "</g>\n";
     }
     return svg;
 }
 
-// The line of a reading through all its points sorted by time, thinned, without sorting them:
-// in each column of pixels, its earliest, lowest, highest and latest point. A column with rows
-// but no value for it breaks the line.
-QString Chart::Sorted(qsizetype reading, double span) const {
-    struct Point {
-        double seconds = 0;
-        qsizetype order = -1;
-        double x = 0;
-        double y = 0;
-        bool operator<(const Point &other) const {
-            return std::pair(seconds, order) < std::pair(other.seconds, other.order);
-        }
-    };
-    struct Column {
-        Point first, low, high, last;
-        bool gap = false;
-    };
-    std::vector<Column> columns(static_cast<size_t>(Right - Left) + 1);
-    const qsizetype count = readings_.size();
-    for (qsizetype i = 0; i < static_cast<qsizetype>(seconds_.size()); ++i) {
-        const double x = X(seconds_[i], span);
-        Column &column =
-            columns[std::clamp<size_t>(static_cast<size_t>(x - Left), 0, columns.size() - 1)];
-        const quint16 value = values_[i * count + reading];
-        if (value == Absent) {
-            column.gap = true;
-            continue;
-        }
-        const Point point{seconds_[i], i, x, Y(value / 256.0)};
-        if (column.first.order < 0) {
-            column.first = column.low = column.high = column.last = point;
-            continue;
-        }
-        column.first = std::min(column.first, point);
-        column.last = std::max(column.last, point);
-        if (point.y < column.low.y)
-            column.low = point;
-        if (point.y > column.high.y)
-            column.high = point;
-    }
-    Thinned line(true);
-    for (const Column &column : columns) {
-        if (column.first.order < 0) {
-            if (column.gap)
+// A trace's line through each slice's extremes, broken where a slice has rows but no value for
+// it, where a run starts, and where the clock passes midnight; round joins and caps, so that
+// each point is covered however sharp the turn; past MaxPoints rows each column of pixels keeps
+// its extremes, and dots mark the points of a short series.
+QByteArray Chart::Line(size_t trace, double span) const {
+    const Trace &drawn = traces_[trace];
+    const bool state = drawn.scale == Scale::State;
+    Thinned line(rows_ > MaxPoints, state);
+    QByteArray dots;
+    std::optional<Point> previous;
+    for (qsizetype slice = 0; slice < used_; ++slice) {
+        const Cell &cell = cells_[slice * traces_.size() + trace];
+        if (!cell.any) {
+            if (cell.gap)
                 line.Break();
             continue;
         }
-        Point kept[] = {column.first, column.low, column.high, column.last};
-        std::sort(std::begin(kept), std::end(kept));
+        Point kept[] = {cell.first, cell.low, cell.high, cell.last};
+        std::sort(std::begin(kept), std::end(kept), [](const Point &a, const Point &b) {
+            return Earlier(a.seconds, a.order, b.seconds, b.order);
+        });
         const auto end =
             std::unique(std::begin(kept), std::end(kept),
                         [](const Point &a, const Point &b) { return a.order == b.order; });
-        std::for_each(std::begin(kept), end,
-                      [&line](const Point &point) { line.Add(point.x, point.y); });
+        for (auto point = std::begin(kept); point != end; ++point) {
+            if (previous &&
+                (point->run != previous->run ||
+                 (drawn.scale == Scale::Clock && std::abs(point->value - previous->value) > 12)))
+                line.Break();
+            const double x = X(point->seconds, span);
+            const double y = Y(drawn, point->value);
+            line.Add(x, y);
+            if (rows_ <= MaxDots && !state) {
+                dots += "<circle cx=\"";
+                Append(dots, x);
+                dots += "\" cy=\"";
+                Append(dots, y);
+                dots += "\" r=\"2.5\"/>";
+            }
+            previous = *point;
+        }
     }
-    return line.Path();
+    return "<path d=\"" + line.Path() + "\" fill=\"none\" stroke-width=\"" + (state ? "3" : "2") +
+           "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>" + dots;
 }
 
-// A failed exchange is a red tick above the area, a skipped slot a grey one just below it, both
-// clear of the lines. Past MaxPoints of a kind, one tick per place it can be drawn at.
-QString Chart::Marks(double span) const {
-    const auto ticks = [this, span](Mark mark, double top) {
-        const bool thin = Count(mark) > MaxPoints;
-        std::vector<bool> drawn(static_cast<size_t>((Right - Left) * 10) + 1);
-        QString path;
-        for (size_t i = 0; i < seconds_.size(); ++i) {
-            if ((flags_[i] & MarkBits) != static_cast<quint8>(mark))
-                continue;
-            const double x = X(seconds_[i], span);
-            const auto place = static_cast<size_t>(std::lround((x - Left) * 10));
-            if (thin && drawn[std::min(place, drawn.size() - 1)])
-                continue;
-            drawn[std::min(place, drawn.size() - 1)] = true;
-            path += QStringLiteral(" M%1 %2 V%3").arg(Number(x)).arg(top).arg(top + 8);
-        }
-        return path.trimmed();
+// A failed exchange is a red tick above the area and a pale red band across it, under the
+// lines; a skipped slot a grey tick just above the area; a run's start a dashed line across it.
+// One of each per slice, at the first of its time.
+QByteArray Chart::Ticks(double span) const {
+    QByteArray failed;
+    QByteArray bands;
+    QByteArray skipped;
+    QByteArray starts;
+    // Past MaxPoints rows, one tick of a kind per column of pixels: the column it falls in.
+    const bool thin = rows_ > MaxPoints;
+    const auto tick = [thin](QByteArray &path, int &column, double x, double top, double bottom) {
+        if (thin && static_cast<int>(x) == column)
+            return;
+        column = static_cast<int>(x);
+        path += path.isEmpty() ? "M" : " M";
+        Append(path, x);
+        path += ' ';
+        Append(path, top);
+        path += " V";
+        Append(path, bottom);
     };
-    return QStringLiteral("<path class=\"échecs\" d=\"%1\" stroke=\"%2\" stroke-width=\"2\"/>\n"
-                          "<path class=\"sautés\" d=\"%3\" stroke=\"%4\" stroke-width=\"2\"/>\n")
-        .arg(ticks(Mark::Failed, Top - 20), QLatin1String(FailedColour),
-             ticks(Mark::Skipped, Top - 10), QLatin1String(SkippedColour));
+    int failedColumn = -1;
+    int bandColumn = -1;
+    int skippedColumn = -1;
+    int startColumn = -1;
+    for (qsizetype slice = 0; slice < used_; ++slice) {
+        const Marks &marks = marks_[slice];
+        if (marks.failed > 0) {
+            const double x = X(marks.failedAt, span);
+            tick(failed, failedColumn, x, Top - 28, Top - 12);
+            tick(bands, bandColumn, x, Top, Bottom);
+        }
+        if (marks.skipped > 0)
+            tick(skipped, skippedColumn, X(marks.skippedAt, span), Top - 10, Top - 2);
+        if (marks.starts > 0)
+            tick(starts, startColumn, X(marks.startsAt, span), Top, Bottom);
+    }
+    return "<path class=\"bandes\" d=\"" + bands + "\" stroke=\"" + BandColour +
+           "\" stroke-width=\"3\"/>\n<path class=\"départs\" d=\"" + starts + "\" stroke=\"" +
+           StartColour +
+           "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n<path class=\"échecs\" d=\"" +
+           failed + "\" stroke=\"" + FailedColour +
+           "\" stroke-width=\"4\"/>\n<path "
+           "class=\"sautés\" d=\"" +
+           skipped + "\" stroke=\"" + SkippedColour + "\" stroke-width=\"3\"/>\n";
 }
 
 QString Chart::Legend() const {
-    QList<std::pair<QString, QString>> entries;
-    for (qsizetype r = 0; r < readings_.size(); ++r)
-        entries << std::pair{QString::fromLatin1(Colours[r % std::size(Colours)]), readings_[r]};
-    entries << std::pair{QString::fromLatin1(FailedColour),
-                         QStringLiteral("échec (%1)").arg(Count(Mark::Failed))};
-    entries << std::pair{QString::fromLatin1(SkippedColour),
-                         QStringLiteral("créneau sauté (%1)").arg(Count(Mark::Skipped))};
+    struct Entry {
+        QString colour;
+        QString name;
+        int width;
+    };
+    QList<Entry> entries;
+    for (size_t t = 0; t < traces_.size(); ++t)
+        entries << Entry{QString::fromLatin1(Colours[t % std::size(Colours)]), traces_[t].name, 3};
+    entries << Entry{QString::fromLatin1(FailedColour), QStringLiteral("échec (%1)").arg(failed_),
+                     6};
+    entries << Entry{QString::fromLatin1(SkippedColour),
+                     QStringLiteral("créneau sauté (%1)").arg(skipped_), 4};
+    if (runs_ > 1)
+        entries << Entry{QString::fromLatin1(StartColour),
+                         QStringLiteral("départ ajouté (%1)").arg(runs_ - 1), 2};
     QString svg;
     double y = Top + 10;
-    for (const auto &[colour, name] : entries) {
+    for (const Entry &entry : entries) {
         svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"%4\" "
-                              "stroke-width=\"3\"/><text x=\"%5\" y=\"%6\" font-size=\"13\">%7"
+                              "stroke-width=\"%5\"/><text x=\"%6\" y=\"%7\" font-size=\"13\">%8"
                               "</text>\n")
                    .arg(Right + 20)
                    .arg(y)
                    .arg(Right + 44)
-                   .arg(colour)
+                   .arg(entry.colour)
+                   .arg(entry.width)
                    .arg(Right + 52)
                    .arg(y + 4)
-                   .arg(Escaped(name.toUtf8()));
+                   .arg(Escaped(entry.name.toUtf8()));
         y += 24;
     }
     return svg;
 }
 
-Chart Chart::FromCsv(QByteArrayView csv, const QString &path, Skipped &skipped) {
-    CsvDialect::Reader reader(csv);
-    QStringList header;
-    if (reader.Next(MaxColumns) && reader.FieldCount() <= MaxColumns)
-        for (const QByteArrayView field : reader.Fields())
-            header << QString::fromUtf8(CsvDialect::Unquoted(field));
-    const qsizetype time = header.indexOf(QStringLiteral("temps (s)"));
-    const qsizetype status = header.indexOf(QStringLiteral("statut"));
-    const qsizetype command = header.indexOf(QStringLiteral("commande"));
-    const qsizetype clock = header.indexOf(QStringLiteral("heure"));
-    const qsizetype slot = header.indexOf(QStringLiteral("créneau"));
-    if (time < 0 || status < 0 || command < 0 || clock < 0)
-        Fail(path, QStringLiteral("ce n'est pas le fichier CSV d'une série de velanor-cli"));
-    QStringList numeric;
-    for (int id = 0; id <= static_cast<int>(ExchangeId::Slaves); ++id)
-        for (const ExchangeText::Column &column : ExchangeText::Columns(ExchangeId(id)))
-            if (column.number)
-                numeric << column.name;
+// What the chart cannot show, said under it.
+QString Chart::Note() const {
+    QStringList said;
+    if (traces_.empty())
+        said << QStringLiteral("Cette commande ne rend aucune lecture : seuls ses échecs et "
+                               "créneaux sautés sont marqués.");
+    else if (traces_.front().scale == Scale::State)
+        said << QStringLiteral("Esclave en haut de sa bande : état non nul ; en bas : 00.");
+    if (unreadable_ > 0)
+        said << (traces_.front().scale == Scale::Clock
+                     ? QStringLiteral("%1 réponse(s) qui ne sont pas une heure, non dessinées.")
+                     : QStringLiteral("%1 réponse(s) qui ne sont pas un état, non dessinées."))
+                    .arg(unreadable_);
+    if (said.isEmpty())
+        return {};
+    return QStringLiteral("<text class=\"note\" x=\"%1\" y=\"%2\" font-size=\"13\" "
+                          "fill=\"#a00000\">%3</text>\n")
+        .arg(Left)
+        .arg(Bottom + 66)
+        .arg(said.join(QLatin1Char(' ')).toHtmlEscaped());
+}
+
+Chart Chart::FromCsv(const QString &path, Skipped &skipped) {
+    std::optional<Chart> chart;
+    qsizetype time = -1;
+    qsizetype status = -1;
+    qsizetype command = -1;
+    qsizetype clock = -1;
+    qsizetype zone = -1;
+    qsizetype slot = -1;
+    qsizetype fields = 0;
     QList<qsizetype> columns;
     QStringList names;
-    for (qsizetype c = 0; c < header.size(); ++c)
-        if (numeric.contains(header.at(c)) && !names.contains(header.at(c))) {
-            columns << c;
-            names << header.at(c);
-        }
+    const auto header = [&](const QStringList &header) {
+        time = header.indexOf(QStringLiteral("temps (s)"));
+        status = header.indexOf(QStringLiteral("statut"));
+        command = header.indexOf(QStringLiteral("commande"));
+        clock = header.indexOf(QStringLiteral("heure"));
+        zone = header.indexOf(QStringLiteral("fuseau"));
+        slot = header.indexOf(QStringLiteral("créneau"));
+        fields = header.size();
+        if (time < 0 || status < 0 || command < 0 || clock < 0)
+            Fail(path, QStringLiteral("ce n'est pas le fichier CSV d'une série de velanor-cli"));
+        QStringList readings;
+        for (int id = 0; id <= static_cast<int>(ExchangeId::Slaves); ++id)
+            for (const ExchangeText::Column &column : ExchangeText::Columns(ExchangeId(id)))
+                readings << column.name;
+        for (qsizetype c = 0; c < header.size(); ++c)
+            if (readings.contains(header.at(c)) && !names.contains(header.at(c))) {
+                columns << c;
+                names << header.at(c);
+            }
+        chart.emplace(Title(QString(), QString()), names);
+    };
     const QByteArray ok = ExchangeText::Name(ExchangeText::Result::Ok).toUtf8();
     const QByteArray skip = ExchangeText::Name(ExchangeText::Result::Skipped).toUtf8();
-    Chart chart(Title(QString(), QString()), names);
     bool titled = false;
-    const auto leaveOut = [&](const QString &why) {
+    const auto leaveOut = [&skipped](qint64 line, const QString &why, QByteArrayView text) {
         if (skipped.count++ < ToldRows)
-            skipped.first << QStringLiteral("ligne %1 %2 : %3")
-                                 .arg(reader.Line())
-                                 .arg(why, Quoted(reader.Text()));
+            skipped.first << QStringLiteral("ligne %1 %2 : %3").arg(line).arg(why, Quoted(text));
     };
     QList<std::optional<double>> values;
-    while (reader.Next(header.size())) {
-        const std::vector<QByteArrayView> &fields = reader.Fields();
-        if (reader.FieldCount() == 1 && fields.front().isEmpty())
-            continue; // a blank line holds no row
-        if (!reader.Whole()) {
-            leaveOut(QStringLiteral("incomplète"));
-            continue;
-        }
-        if (reader.FieldCount() != header.size()) {
-            leaveOut(QStringLiteral("illisible (%1 champs au lieu de %2)")
-                         .arg(reader.FieldCount())
-                         .arg(header.size()));
-            continue;
-        }
-        const std::optional<double> seconds = CsvDialect::Number(fields[time]);
-        if (!seconds || *seconds < 0) {
-            leaveOut(QStringLiteral("illisible (temps (s) n'est pas un nombre fini positif)"));
-            continue;
-        }
+    const auto row = [&](const CsvDialect::Reader &reader, qint64 line) {
+        const std::vector<QByteArrayView> &field = reader.Fields();
+        if (reader.FieldCount() == 1 && field.front().isEmpty())
+            return; // a blank line holds no row
+        if (!reader.Whole())
+            return leaveOut(line, QStringLiteral("incomplète"), reader.Text());
+        if (reader.FieldCount() != fields)
+            return leaveOut(line,
+                            QStringLiteral("illisible (%1 champs au lieu de %2)")
+                                .arg(reader.FieldCount())
+                                .arg(fields),
+                            reader.Text());
+        const std::optional<double> seconds = CsvDialect::Number(field[time]);
+        if (!seconds || *seconds < 0)
+            return leaveOut(
+                line, QStringLiteral("illisible (temps (s) n'est pas un nombre fini positif)"),
+                reader.Text());
         values.clear();
-        QString unreadable;
-        for (qsizetype c = 0; c < columns.size() && unreadable.isEmpty(); ++c) {
-            const QByteArrayView field = fields[columns[c]];
-            values << (field.isEmpty() ? std::nullopt : CsvDialect::Number(field));
-            if (!field.isEmpty() && !values.back())
-                unreadable = names[c];
-        }
-        if (!unreadable.isEmpty()) {
-            leaveOut(QStringLiteral("illisible (%1 n'est pas un nombre fini)").arg(unreadable));
-            continue;
-        }
-        if (!titled) {
-            const QByteArray start = CsvDialect::Unquoted(fields[clock]).left(19).replace('T', ' ');
-            chart.title_ = Title(CsvDialect::Unquoted(fields[command]), start);
-            titled = true;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            values << Value(names[c], field[columns[c]]);
+            if (!field[columns[c]].isEmpty() && !values.back())
+                return leaveOut(
+                    line, QStringLiteral("illisible (%1 n'est pas un nombre fini)").arg(names[c]),
+                    reader.Text());
         }
         bool numbered = false;
         const qint64 number =
-            slot < 0 ? 0 : CsvDialect::Unquoted(fields[slot]).toLongLong(&numbered);
-        const QByteArray state = CsvDialect::Unquoted(fields[status]);
-        chart.Add(*seconds, values,
-                  state == ok     ? Mark::None
-                  : state == skip ? Mark::Skipped
-                                  : Mark::Failed,
-                  numbered ? std::optional<qint64>(number) : std::nullopt);
-    }
-    return chart;
+            slot < 0 ? 0 : CsvDialect::Unquoted(field[slot]).toLongLong(&numbered);
+        const QByteArray state = CsvDialect::Unquoted(field[status]);
+        const QByteArray when = CsvDialect::Unquoted(field[clock]);
+        const std::optional<qint64> slotted = numbered ? std::optional(number) : std::nullopt;
+        const bool starts = zone >= 0 && chart->Starts(*seconds, slotted);
+        if (!chart->Add(*seconds, values,
+                        state == ok     ? Mark::None
+                        : state == skip ? Mark::Skipped
+                                        : Mark::Failed,
+                        slotted,
+                        starts ? Clock(when, CsvDialect::Unquoted(field[zone])) : QDateTime()))
+            return leaveOut(line, QStringLiteral("illisible (temps (s) au-delà de l'axe)"),
+                            reader.Text());
+        if (!titled) {
+            chart->title_ =
+                Title(CsvDialect::Unquoted(field[command]), when.left(19).replace('T', ' '));
+            titled = true;
+        }
+    };
+    const auto tooLong = [&leaveOut](qint64 line, QByteArrayView start) {
+        leaveOut(line, QStringLiteral("trop longue (plus de %1 Mo)").arg(MaxRowBytes >> 20), start);
+    };
+    CsvRows rows(header, row, tooLong);
+    ReadCsv(path, MaxCsvBytes, [&rows](QByteArrayView piece) { rows.Add(piece); });
+    rows.End();
+    return std::move(*chart);
 }
 
 int DrawChart(const QString &csvPath, const QString &svgPath) {
-    const QByteArray csv = Chart::ReadCsv(csvPath, MaxCsvBytes);
     Chart::Skipped skipped;
-    const Chart chart = Chart::FromCsv(csv, csvPath, skipped);
+    const Chart chart = Chart::FromCsv(csvPath, skipped);
     Chart::Save(svgPath, chart.Svg());
     for (const QString &why : skipped.first)
         Print(stderr, QStringLiteral("velanor-cli : %1 : %2\n").arg(csvPath, why));

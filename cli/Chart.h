@@ -3,16 +3,26 @@
 #include "CsvDialect.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <deque>
+#include <functional>
 #include <optional>
+#include <vector>
 
-// The chart of a series, in SVG written as text: one line per numeric reading against the
-// elapsed time, the byte's value from 0 to 255 upwards, failed exchanges and skipped slots
-// marked above the area at their time. The plotting area is the rectangle "zone"; its data-t0,
-// data-t1, data-v0 and data-v1 attributes give the times and values at its edges.
+// The chart of a series, in SVG written as text, against the time since the series' first
+// start: a line per byte read (its value from 0 to 255 upwards), the board's clock as a time of
+// day from 0 h to 24 h, the slaves' states as a strip each; failed exchanges and skipped slots
+// marked above the area at their time, and a failure also by a band across it. The plotting
+// area is the rectangle "zone"; its data-t0 and data-t1 attributes give the times at its edges
+// in seconds, data-v0 and data-v1 the values at its bottom and top where the chart has a value
+// axis.
+//
+// Its cost stays flat however long the series: it keeps, for each of a fixed number of slices
+// of time narrower than a pixel, the first, lowest, highest and last point of each line
+// and the marks that fell in it; when the series outgrows the slices, each takes the time of
+// two. Adding a row costs the same at any length, and drawing costs the number of slices.
 class Chart {
 public:
     enum class Mark { None, Failed, Skipped };
@@ -20,12 +30,21 @@ public:
     Chart(const QString &title, const QStringList &readings);
     // The title of the series of `command` whose first row came at `start`.
     static QString Title(const QString &command, const QString &start);
-    // A row: its elapsed time, a value per reading (none where the row has none), its slot where
-    // known. A run appended to the same file starts where the slot or the time goes back, and is
-    // drawn apart. Only finite numbers are drawn: false, and nothing added, for a time that is
-    // not a finite number of seconds from 0; a value that is not finite counts as none.
+    // The value of the reading `column` from its text in a series' row, for Add: none for an
+    // empty field; for the clock's and the slaves' replies, which are text, NaN when the text is
+    // not an hour, a minute or a state (drawn as none, and told in a note).
+    static std::optional<double> Value(const QString &column, QByteArrayView text);
+    // A row: its elapsed time, a value per reading (none where the row has none), its slot and
+    // its date and time where known. A run appended to the same file starts where the slot does
+    // not grow (where the time goes back, without slots): it is drawn apart, at its own start
+    // after the first's by the date and time, never over the run before. Only finite numbers
+    // are drawn: false, and nothing added, for a time that is not a finite number of seconds
+    // from 0 or that falls beyond the largest number once the runs are laid out.
     bool Add(double seconds, const QList<std::optional<double>> &values, Mark mark,
-             std::optional<qint64> slot = std::nullopt);
+             std::optional<qint64> slot = std::nullopt, const QDateTime &clock = {});
+    // Whether a row of this time and slot would start a run: only then is its clock read.
+    bool Starts(double seconds, std::optional<qint64> slot) const;
+    qint64 Rows() const { return rows_; }
     QByteArray Svg() const;
 
     // The rows of a CSV file left out of its chart: how many, and what the first few were.
@@ -33,35 +52,94 @@ public:
         qint64 count = 0;
         QStringList first;
     };
-    // The chart of a series' CSV file of either form, from its bytes: a row that cannot be read
-    // is left out and told in `skipped`. Raises Exception for a file that is not a series'.
-    static Chart FromCsv(QByteArrayView csv, const QString &path, Skipped &skipped);
+    // The chart of a series' CSV file of either form, read a piece at a time: a row that cannot
+    // be read is left out and told in `skipped`. Raises Exception for a file that cannot be read
+    // or is not a series'.
+    static Chart FromCsv(const QString &path, Skipped &skipped);
     // Writes `svg` to `path`, replacing the file in one step through the door (FileDoor.h): a
     // reader sees the old chart or the new one, never a part. Raises Exception.
     static void Save(const QString &path, const QByteArray &svg);
-    // A series' CSV file, which anyone may have put there, read through the door: a regular
-    // file of at most `maxBytes`. Raises Exception.
-    static QByteArray ReadCsv(const QString &path, qint64 maxBytes);
+    // A series' CSV file, which anyone may have put there, read through the door a piece at a
+    // time: a regular file of at most `maxBytes`. Raises Exception.
+    static void ReadCsv(const QString &path, qint64 maxBytes,
+                        const std::function<void(QByteArrayView)> &piece);
 
 private:
-    QString Lines(double span) const;
-    QString Sorted(qsizetype reading, double span) const;
-    QString Marks(double span) const;
-    QString Axes(double span) const;
+    enum class Scale { Byte, Clock, State };
+    // What a line draws: one reading, or the clock's hours with its minutes.
+    struct Trace {
+        QString name;
+        Scale scale = Scale::Byte;
+        qsizetype column = 0;
+        qsizetype minutes = -1;
+        int lane = 0; // a slave's strip, from the top
+    };
+    struct Point {
+        double seconds = 0;
+        double value = 0;
+        qint64 order = 0; // the row's, which orders rows of the same time
+        qint64 run = 0;
+    };
+    // A line's points within a slice; `gap`: a row of the slice has no value for it.
+    struct Cell {
+        Point first, low, high, last;
+        bool any = false;
+        bool gap = false;
+    };
+    // The marks within a slice: how many, and the time of the first.
+    struct Marks {
+        qint64 failed = 0;
+        qint64 skipped = 0;
+        qint64 starts = 0;
+        double failedAt = 0;
+        double skippedAt = 0;
+        double startsAt = 0;
+    };
+    struct Axis {
+        double span = 1; // seconds at the right edge
+        double step = 1; // seconds between ticks
+        double unit = 1; // seconds in the unit the ticks are labelled in
+        QString name;
+    };
+
+    void Keep(double seconds, const QList<std::optional<double>> &values, Mark mark, bool starts);
+    void Widen();
+    static void Take(Cell &cell, const Point &point);
+    std::optional<double> TraceValue(const Trace &trace,
+                                     const QList<std::optional<double>> &values) const;
+    Axis TimeAxis() const;
+    QString Header() const;
+    QString Axes(const Axis &axis) const;
+    QString ValueAxis() const;
+    QByteArray Lines(double span) const;
+    QByteArray Line(size_t trace, double span) const;
+    QByteArray Ticks(double span) const;
     QString Legend() const;
-    qint64 Count(Mark mark) const;
+    QString Note() const;
     double X(double seconds, double span) const;
-    static double Y(double value);
+    double Y(const Trace &trace, double value) const;
     static QByteArray Title(const QByteArray &command, const QByteArray &start);
 
     // Bytes from the file as they were: made legible when drawn.
     QByteArray title_;
     QStringList readings_;
-    // A row takes a few bytes whatever the file: its time, its flags (its mark, whether a run
-    // starts there), and per reading its value in 1/256ths, clamped to the drawn 0 to 255.
-    std::deque<double> seconds_;
-    std::deque<quint8> flags_;
-    std::deque<quint16> values_;
+    std::vector<Trace> traces_;
+    // The slices: each `width_` seconds, a cell per trace and its marks.
+    double width_;
+    std::vector<Cell> cells_;
+    std::vector<Marks> marks_;
+    qsizetype used_ = 0;
+    qint64 rows_ = 0;
+    qint64 failed_ = 0;
+    qint64 skipped_ = 0;
+    qint64 unreadable_ = 0;
+    // The runs: how many, the last's start, where the current one is laid, where all end.
+    qint64 runs_ = 0;
+    QString lastStart_;
+    std::optional<qint64> firstStartMs_;
+    double offset_ = 0;
+    double end_ = 0;
+    double lastSeconds_ = 0;
     std::optional<qint64> slot_;
 };
 

@@ -4,9 +4,10 @@
 
 #include "FileDoor.h"
 
-QByteArray Chart::ReadCsv(const QString &path, qint64 maxBytes) {
-    return FileDoor::ReadFile(path, maxBytes,
-                              QStringLiteral("fichier de plus de %1 Mo").arg(maxBytes >> 20));
+void Chart::ReadCsv(const QString &path, qint64 maxBytes,
+                    const std::function<void(QByteArrayView)> &piece) {
+    FileDoor::ReadPieces(path, maxBytes,
+                         QStringLiteral("fichier de plus de %1 Mo").arg(maxBytes >> 20), piece);
 }
 
 void Chart::Save(const QString &path, const QByteArray &svg) {

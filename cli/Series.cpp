@@ -30,6 +30,23 @@ constexpr qint64 LongestWaitMs = 3600000;
 constexpr int ChartTries = 3;
 constexpr qint64 ChartRetryMs = 50;
 
+// The chart of the runs that the CSV file holds before a series is appended to it, for the
+// series' chart to draw them too; none when the file has no row yet, or cannot be read (told:
+// the chart then shows this run only).
+std::unique_ptr<Chart> Appended(const QString &path) {
+    try {
+        Chart::Skipped skipped;
+        auto chart = std::make_unique<Chart>(Chart::FromCsv(path, skipped));
+        if (chart->Rows() > 0)
+            return chart;
+    } catch (const Exception &error) {
+        Print(stderr,
+              QStringLiteral("velanor-cli : %1 (le graphique ne montrera que cette série)\n")
+                  .arg(error.Message()));
+    }
+    return nullptr;
+}
+
 // One row of the series: an exchange, or a slot in which none started.
 struct Row {
     Row(qint64 slot, qint64 elapsedMs, const QDateTime &time, Result result)
@@ -94,6 +111,8 @@ Series::Series(Session &session, const CliOptions &options)
                                          options.append    ? CsvFile::Existing::Append
                                          : options.replace ? CsvFile::Existing::Replace
                                                            : CsvFile::Existing::Refuse);
+    if (csv_ && options.append && !options.chart.isEmpty() && options.csv != QLatin1String("-"))
+        chart_ = Appended(options.csv);
 }
 
 QStringList Series::Header() const {
@@ -237,27 +256,24 @@ void Series::Record(const Row &row) {
 void Series::Draw(const Row &row) {
     if (options_.chart.isEmpty())
         return;
+    const QList<ExchangeText::Column> columns = ExchangeText::Columns(options_.exchange);
     if (!chart_) {
-        QStringList numeric;
-        for (const ExchangeText::Column &column : ExchangeText::Columns(options_.exchange))
-            if (column.number)
-                numeric << column.name;
+        QStringList names;
+        for (const ExchangeText::Column &column : columns)
+            names << column.name;
         chart_ = std::make_unique<Chart>(
             Chart::Title(options_.command,
                          row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-            numeric);
+            names);
     }
     QList<std::optional<double>> values;
-    const QList<ExchangeText::Column> columns = ExchangeText::Columns(options_.exchange);
     for (qsizetype i = 0; i < columns.size(); ++i)
-        if (columns.at(i).number)
-            values << (row.values.value(i).isEmpty()
-                           ? std::nullopt
-                           : std::optional<double>(row.values.at(i).toDouble()));
+        values << Chart::Value(columns.at(i).name, row.values.value(i).toUtf8());
     chart_->Add(row.elapsedMs / 1000.0, values,
                 row.result == Result::Ok        ? Chart::Mark::None
                 : row.result == Result::Skipped ? Chart::Mark::Skipped
-                                                : Chart::Mark::Failed);
+                                                : Chart::Mark::Failed,
+                row.slot, row.time);
     // A side output never ends the series: its failure is told once, and once it fails each
     // row tries it only once, so as not to delay the grid. A single exchange's is told at the end.
     if (SaveChart(chartFailure_.isEmpty() ? ChartTries : 1) || chartReported_ || !options_.Series())

@@ -218,9 +218,10 @@ UniqueFd OpenJudged(const Place &place, const QString &path) {
     return fd;
 }
 
-// The bytes of the regular file at `place`, at most `maxBytes`; opening never waits.
-QByteArray Contents(const Place &place, const QString &path, qint64 maxBytes,
-                    const QString &tooLarge) {
+// The regular file at `place`, at most `maxBytes`, handed to `piece` as it is read; opening
+// never waits.
+void Pieces(const Place &place, const QString &path, qint64 maxBytes, const QString &tooLarge,
+            const std::function<void(QByteArrayView)> &piece) {
     const UniqueFd fd = OpenJudged(place, path);
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -229,20 +230,28 @@ QByteArray Contents(const Place &place, const QString &path, qint64 maxBytes,
         Fail(QStringLiteral(
                  "d'autres noms y mènent, dans un dossier que d'autres comptes peuvent modifier"),
              path, EMLINK);
-    QByteArray bytes;
     char buffer[65536];
     // One byte past the limit tells a file that grew beyond it while it was read.
-    while (bytes.size() <= maxBytes) {
+    for (qint64 total = 0; total <= maxBytes;) {
         const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             Fail(QStringLiteral("lecture impossible"), path, errno);
         if (n == 0)
-            return bytes;
-        bytes.append(buffer, n);
+            return;
+        total += n;
+        if (total <= maxBytes)
+            piece(QByteArrayView(buffer, n));
     }
     Fail(tooLarge, path, EFBIG);
+}
+
+QByteArray Contents(const Place &place, const QString &path, qint64 maxBytes,
+                    const QString &tooLarge) {
+    QByteArray bytes;
+    Pieces(place, path, maxBytes, tooLarge, [&bytes](QByteArrayView piece) { bytes += piece; });
+    return bytes;
 }
 
 // A file created in the target's folder, removed again unless it is renamed. Where the file
@@ -458,6 +467,14 @@ QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarg
     if (!bytes)
         Fail(QStringLiteral("ouverture impossible"), path, ENOENT);
     return *bytes;
+}
+
+void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
+                const std::function<void(QByteArrayView)> &piece) {
+    const Place place = Locate(path);
+    if (!place.exists)
+        Fail(QStringLiteral("ouverture impossible"), path, ENOENT);
+    Pieces(place, path, maxBytes, tooLarge, piece);
 }
 
 void Update(const QString &path, qint64 maxBytes, const QString &tooLarge,

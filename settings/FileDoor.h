@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -53,6 +54,10 @@ std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                        const QString &tooLarge);
 // The same, a missing file being an error.
 QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarge);
+// The same file handed to `piece` a piece at a time as it is read, so that what reads it need
+// not hold it whole. What `piece` raises ends the reading.
+void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
+                const std::function<void(QByteArrayView)> &piece);
 
 // Replaces the file at `path` with what `edit` makes of what it holds (empty when there is no
 // file, or when other names lead to it in a shared folder: it may be another account's). The

@@ -14,9 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <fcntl.h>
 #include <io.h>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -192,6 +195,33 @@ QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarg
     if (!bytes)
         Fail(QStringLiteral("ouverture impossible"), path, ERROR_FILE_NOT_FOUND);
     return *bytes;
+}
+
+void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
+                const std::function<void(QByteArrayView)> &piece) {
+    const HANDLE file = CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        Fail(QStringLiteral("ouverture impossible"), path, GetLastError());
+    const std::unique_ptr<void, decltype(&CloseHandle)> closed(file, &CloseHandle);
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size))
+        Fail(QStringLiteral("ce n'est pas un fichier ordinaire"), path, ERROR_INVALID_FUNCTION);
+    if (size.QuadPart > maxBytes)
+        Fail(tooLarge, path, ERROR_FILE_TOO_LARGE);
+    std::vector<char> buffer(65536);
+    // A file grown past the limit while it was read ends at the limit.
+    qint64 total = 0;
+    DWORD done = 0;
+    while (total < maxBytes &&
+           ::ReadFile(file, buffer.data(),
+                      static_cast<DWORD>(std::min<qint64>(buffer.size(), maxBytes - total)), &done,
+                      nullptr) &&
+           done > 0) {
+        total += done;
+        piece(QByteArrayView(buffer.data(), done));
+    }
 }
 
 void Update(const QString &path, qint64 maxBytes, const QString &tooLarge,

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -303,6 +305,67 @@ QList<int> LinePieces(const QByteArray &svg) {
     return pieces;
 }
 
+// A chart as its reader sees it: the plotting area, each reading's line, the texts in order.
+struct Drawing {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    QMap<QString, QString> lines; // reading: its path data
+    QStringList texts;
+};
+
+Drawing DrawingOf(const QByteArray &svg) {
+    Drawing drawing;
+    QXmlStreamReader xml(svg);
+    QString reading;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == u"rect" && attributes.value("id") == u"zone") {
+            drawing.x = attributes.value("x").toDouble();
+            drawing.y = attributes.value("y").toDouble();
+            drawing.width = attributes.value("width").toDouble();
+            drawing.height = attributes.value("height").toDouble();
+        } else if (xml.name() == u"g" && attributes.value("class") == u"lecture") {
+            reading = attributes.value("data-nom").toString();
+        } else if (xml.name() == u"path" && !attributes.hasAttribute("class")) {
+            drawing.lines[reading] = attributes.value("d").toString();
+        } else if (xml.name() == u"text") {
+            drawing.texts << xml.readElementText();
+        }
+    }
+    return drawing;
+}
+
+// The points of a line's path data, piece by piece.
+QList<QList<QPointF>> Pieces(const QString &path) {
+    QList<QList<QPointF>> pieces;
+    for (const QString &piece : path.split('M', Qt::SkipEmptyParts)) {
+        const QStringList numbers = piece.split(QRegularExpression("[L ]"), Qt::SkipEmptyParts);
+        QList<QPointF> points;
+        for (qsizetype i = 0; i + 1 < numbers.size(); i += 2)
+            points << QPointF(numbers[i].toDouble(), numbers[i + 1].toDouble());
+        pieces << points;
+    }
+    return pieces;
+}
+
+// The least address space, to a MiB, in which "graphique" draws a header alone.
+qint64 LeastAddressSpace(const QTemporaryDir &dir) {
+    WriteFile(dir.filePath("vide.csv"), ChartCsv({}));
+    qint64 low = 0;
+    qint64 high = qint64{4} << 30;
+    while (high - low > (1 << 20)) {
+        const qint64 middle = (low + high) / 2;
+        (DrawChart(dir.filePath("vide.csv"), dir.filePath("vide.svg"), middle).status == 0 ? high
+                                                                                           : low) =
+            middle;
+    }
+    return high;
+}
+
 // The modes of a terminal that an opener would change, in one comparable line.
 QString LineModes(int terminal) {
     termios2 line{};
@@ -494,6 +557,14 @@ private slots:
     void chartOfAnyCsvIsSafe();
     void chartMemoryStaysNearTheFilesSize_data();
     void chartMemoryStaysNearTheFilesSize();
+    void chartMemoryStaysFlat();
+    void chartOfEveryReadingCommand_data();
+    void chartOfEveryReadingCommand();
+    void appendedRunsAreDrawnApart();
+    void chartTimeAxisInItsUnit_data();
+    void chartTimeAxisInItsUnit();
+    void chartTellsTheLineOfARowLeftOut_data();
+    void chartTellsTheLineOfARowLeftOut();
     void chartFollowsNoLinkOfAnotherAccount_data();
     void chartFollowsNoLinkOfAnotherAccount();
     void chartInputIsReadThroughTheDoor_data();
@@ -1712,11 +1783,22 @@ void TestCli::chartOfAnyCsvIsSafe_data() {
         << ChartCsv({ChartRow(0, "1"), ChartRow(1, QByteArray(100000, '\x1b'))}) << 4 << "" << 1;
     QTest::newRow("2 MiB command")
         << ChartCsv({ChartRow(0, "1", QByteArray(2 << 20, 'c'))}) << 0 << "" << 1;
+    QByteArray lines;
+    for (int line = 0; line < (3 << 20); ++line)
+        lines += "a\n";
+    QTest::newRow("6 MiB command")
+        << ChartCsv(
+               {ChartRow(0, "1"), ChartRow(1, "2", QByteArray(6 << 20, 'c')), ChartRow(2, "3")})
+        << 4 << "" << 1;
+    QTest::newRow("6 MiB quoted command of line ends")
+        << ChartCsv({ChartRow(0, "1"), ChartRow(1, "2", '"' + lines + '"'), ChartRow(2, "3")}) << 4
+        << "" << 1;
     QTest::newRow("last line cut") << ChartCsv({ChartRow(0, "1")}) + "1,2,2026" << 4 << "" << 1;
     QTest::newRow("blank lines")
         << ChartCsv({ChartRow(0, "1"), ChartRow(1, "2")}).replace("\r\n1,", "\r\n\r\n\n1,") << 0
         << "" << 1;
     QTest::newRow("header only") << ChartCsv({}) << 0 << "" << 0;
+    QTest::newRow("header only, its line unended") << ChartCsv({}).chopped(2) << 0 << "" << 0;
     QTest::newRow("BOM and commas") << ChartCsv({ChartRow(0, "1")}, "\xef\xbb\xbf") << 0 << "" << 1;
     QTest::newRow("BOM and semicolons")
         << ChartCsv({ChartRow(0, "1,5", "p", "2026", "12;200")}, "\xef\xbb\xbf", ';') << 0 << ""
@@ -1787,20 +1869,189 @@ void TestCli::chartMemoryStaysNearTheFilesSize() {
     QFETCH(QByteArray, csv);
     QTemporaryDir dir;
     const QString svgPath = dir.filePath("série.svg");
-    WriteFile(dir.filePath("vide.csv"), ChartCsv({}));
-    // The least address space, to a MiB, in which a header alone is drawn.
-    qint64 low = 0;
-    qint64 high = qint64{4} << 30;
-    while (high - low > (1 << 20)) {
-        const qint64 middle = (low + high) / 2;
-        (DrawChart(dir.filePath("vide.csv"), svgPath, middle).status == 0 ? high : low) = middle;
-    }
+    const qint64 high = LeastAddressSpace(dir);
     QVERIFY(high < (qint64{4} << 30));
     const QString csvPath = dir.filePath("série.csv");
     WriteFile(csvPath, csv);
     const Run run = DrawChart(csvPath, svgPath, high + 4 * csv.size());
     QVERIFY2(run.status == 0, qPrintable(QString::number(run.status) + run.err));
     QVERIFY(Accepts("xmllint", {"--noout", svgPath}));
+}
+
+// "graphique" reads the file a piece at a time: a day of rows and more draws in the address
+// space of a header alone and 16 MiB, a quarter of the file.
+void TestCli::chartMemoryStaysFlat() {
+    if (AddressSanitizer)
+        QSKIP("AddressSanitizer reserves address space of its own");
+    QTemporaryDir dir;
+    const qint64 high = LeastAddressSpace(dir);
+    QVERIFY(high < (qint64{4} << 30));
+    QList<std::pair<qint64, double>> rows;
+    for (qint64 slot = 0; slot < (64 << 20) / 64; ++slot)
+        rows << std::pair{slot, slot * 1.0};
+    const QByteArray csv = ChartSeries(rows);
+    QVERIFY(csv.size() > (64 << 20));
+    const QString csvPath = dir.filePath("série.csv");
+    const QString svgPath = dir.filePath("série.svg");
+    WriteFile(csvPath, csv);
+    const Run run = DrawChart(csvPath, svgPath, high + (16 << 20));
+    QVERIFY2(run.status == 0, qPrintable(QString::number(run.status) + run.err));
+    QVERIFY(Accepts("xmllint", {"--noout", svgPath}));
+    QCOMPARE(LinePieces(ReadFile(svgPath)), QList<int>({1, 1}));
+}
+
+// Every reading command's series has a chart that shows its readings, the first of each where
+// the board's reply puts it: the bytes from 0 to 255, the board's clock as a time of day from
+// 0 h to 24 h, each slave's state in its strip (a sixth of the area, the state high in it when
+// not 00, low when 00).
+void TestCli::chartOfEveryReadingCommand_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QList<double>>("heights"); // of each first point, from 0 to 1 upwards
+
+    QTest::newRow("pression") << QStringList{"pression"} << QStringList{"ronflement", "pression"}
+                              << QList<double>{0x1A / 255.0, 0x7F / 255.0};
+    QTest::newRow("heure") << QStringList{"heure"} << QStringList{"heure de la carte"}
+                           << QList<double>{(14 + 25 / 60.0) / 24};
+    QStringList slaves;
+    QList<double> states;
+    const bool set[] = {true, true, false, true, false, false};
+    for (int slave = 0; slave < 6; ++slave) {
+        slaves << QStringLiteral("esclave %1").arg(slave + 1);
+        states << 1 - (slave + (set[slave] ? 0.25 : 0.8)) / 6;
+    }
+    QTest::newRow("esclaves") << QStringList{"esclaves"} << slaves << states;
+    QTest::newRow("infra-rouge") << QStringList{"reception"} << QStringList{"octet reçu"}
+                                 << QList<double>{0xC3 / 255.0};
+    QTest::newRow("lecture de données")
+        << QStringList{"lire", "300"} << QStringList{"octet lu"} << QList<double>{0xA7 / 255.0};
+}
+
+void TestCli::chartOfEveryReadingCommand() {
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, readings);
+    QFETCH(QList<double>, heights);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.setFixedClock(ClockTime{14, 25});
+    board.setStoreAt(300, 0xA7);
+    board.setIrByte(0xC3);
+    board.start();
+    const QString svgPath = dir.filePath("série.svg");
+    const Run run = Cli(Arguments(
+        dir, board,
+        command + QStringList{"--repeter", "2", "--intervalle", "1s", "--graphique", svgPath}));
+    QCOMPARE(run.status, 0);
+    QVERIFY(Accepts("xmllint", {"--noout", svgPath}));
+    QVERIFY(Accepts("rsvg-convert", {"-o", dir.filePath("série.png"), svgPath}));
+    const Drawing drawing = DrawingOf(ReadFile(svgPath));
+    QStringList drawn = readings;
+    drawn.sort();
+    QCOMPARE(drawing.lines.keys(), drawn);
+    for (qsizetype r = 0; r < readings.size(); ++r) {
+        const QList<QList<QPointF>> pieces = Pieces(drawing.lines.value(readings[r]));
+        QVERIFY2(pieces.size() == 1 && pieces[0].size() >= 2, qPrintable(readings[r]));
+        const double y = drawing.y + drawing.height * (1 - heights[r]);
+        QVERIFY2(
+            std::abs(pieces[0][0].y() - y) <= 0.1,
+            qPrintable(
+                QStringLiteral("%1: %2 for %3").arg(readings[r]).arg(pieces[0][0].y()).arg(y)));
+    }
+}
+
+// A series appended to the file of another is drawn after it, at its own start by the clock,
+// never back over it; the title says how many runs the file holds and when the last started,
+// and the live chart is the one "graphique" draws from the file.
+void TestCli::appendedRunsAreDrawnApart() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("série.csv");
+    const QString svgPath = dir.filePath("série.svg");
+    const QStringList series = {"pression", "--repeter", "3",           "--intervalle", "1s",
+                                "--csv",    csvPath,     "--graphique", svgPath};
+    QCOMPARE(Cli(Arguments(dir, board, series)).status, 0);
+    QCOMPARE(Cli(Arguments(dir, board, series + QStringList{"--ajouter"})).status, 0);
+    const QByteArray live = ReadFile(svgPath);
+    QCOMPARE(Cli({"graphique", csvPath, dir.filePath("redessiné.svg")}).status, 0);
+    QCOMPARE(ReadFile(dir.filePath("redessiné.svg")), live);
+    const Drawing drawing = DrawingOf(live);
+    const QString second = ReadCsv(ReadFile(csvPath)).rows.at(4).at(2).left(19).replace('T', ' ');
+    QVERIFY2(drawing.texts.contains("2 départs dans le même fichier, le dernier le " + second),
+             qPrintable(drawing.texts.join('|')));
+    QVERIFY2(drawing.texts.contains("Temps depuis le premier départ (s)"),
+             qPrintable(drawing.texts.join('|')));
+    for (const QString &reading : PressureReadings) {
+        const QList<QList<QPointF>> pieces = Pieces(drawing.lines.value(reading));
+        QCOMPARE(pieces.size(), 2);
+        QVERIFY2(pieces[1].first().x() > pieces[0].last().x() + 1,
+                 qPrintable(drawing.lines.value(reading)));
+    }
+}
+
+// "graphique" reads the file a piece at a time: a row left out is told at its line whatever the
+// pieces it spans, counting the line ends inside quotes and those of a row too long to read.
+void TestCli::chartTellsTheLineOfARowLeftOut_data() {
+    QTest::addColumn<QByteArray>("before"); // rows before the bad one, after the header
+    QTest::addColumn<int>("line");
+
+    QList<QByteArrayList> many;
+    for (qint64 slot = 0; slot < 5000; ++slot)
+        many << ChartRow(slot, QByteArray::number(slot));
+    QTest::newRow("after 5,000 rows") << ChartCsv(many).sliced(ChartCsv({}).size()) << 5002;
+    QByteArray ends;
+    for (int line = 0; line < 50000; ++line)
+        ends += "a\r\n";
+    QTest::newRow("after 50,000 line ends in quotes")
+        << ChartCsv({ChartRow(0, "1", '"' + ends + '"')}).sliced(ChartCsv({}).size()) << 50003;
+    QTest::newRow("after a row too long, of line ends in quotes")
+        << ChartCsv({ChartRow(0, "1", '"' + ends.repeated(30) + '"')}).sliced(ChartCsv({}).size())
+        << 1500003;
+}
+
+void TestCli::chartTellsTheLineOfARowLeftOut() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, line);
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("série.csv");
+    WriteFile(csvPath, ChartCsv({}) + before + "1,2,2026\r\n" +
+                           ChartCsv({ChartRow(9, "9")}).sliced(ChartCsv({}).size()));
+    const Run run = DrawChart(csvPath, dir.filePath("série.svg"));
+    QCOMPARE(run.status, 4);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("ligne %1 illisible (3 champs au lieu de 11)").arg(line)),
+        qPrintable(run.err));
+}
+
+// The time axis counts in seconds, minutes, hours or days as the series is long, in round
+// steps of each.
+void TestCli::chartTimeAxisInItsUnit_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("axis");
+    QTest::addColumn<QString>("ticks");
+
+    QTest::newRow("30 s") << 30.0 << "Temps écoulé (s)"
+                          << "0 5 10 15 20 25 30";
+    QTest::newRow("an hour") << 3600.0 << "Temps écoulé (min)"
+                             << "0 10 20 30 40 50 60";
+    QTest::newRow("a day") << 86400.0 << "Temps écoulé (h)"
+                           << "0 3 6 9 12 15 18 21 24";
+    QTest::newRow("30 days") << 30 * 86400.0 << "Temps écoulé (j)"
+                             << "0 5 10 15 20 25 30";
+}
+
+void TestCli::chartTimeAxisInItsUnit() {
+    QFETCH(double, seconds);
+    QFETCH(QString, axis);
+    QFETCH(QString, ticks);
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("série.csv");
+    const QString svgPath = dir.filePath("série.svg");
+    WriteFile(csvPath, ChartSeries({{0, 0}, {1, seconds / 2}, {2, seconds}}));
+    QCOMPARE(DrawChart(csvPath, svgPath).status, 0);
+    const Drawing drawing = DrawingOf(ReadFile(svgPath));
+    QVERIFY2(drawing.texts.contains(axis), qPrintable(drawing.texts.join('|')));
+    QVERIFY2(drawing.texts.join(' ').contains(ticks), qPrintable(drawing.texts.join('|')));
 }
 
 void TestCli::chartFollowsNoLinkOfAnotherAccount_data() {

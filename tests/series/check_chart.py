@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Renders a series' SVG chart with rsvg-convert at two sizes and checks that the points drawn
 are the CSV's readings: at each row's time and value, the pixel has its reading's colour; each
-failed exchange and skipped slot has its mark. Usage:
+failed exchange and skipped slot has its mark, a failure's big enough to be seen from across a
+room at 100 % (a red tick of 4 by 16 pixels at least). Usage:
     check_chart.py SERIES.csv SERIES.svg WORKDIR"""
 
 import csv
@@ -61,6 +62,8 @@ def main():
     skipped = sum(row['statut'] == 'créneau sauté' for row in rows)
     failed = sum(row['statut'] not in ('ok', 'créneau sauté') for row in rows)
     assert marks == {'échecs': failed, 'sautés': skipped}, (marks, failed, skipped)
+    failed_colour = colour(next(p.get('stroke') for p in root.iter(f'{SVG}path')
+                                if p.get('class') == 'échecs'))
     for zoom in (1, 2):
         png = f'{work}/graphique-{zoom}.png'
         subprocess.run(['rsvg-convert', '-z', str(zoom), '-o', png, svg_path], check=True)
@@ -84,6 +87,14 @@ def main():
                 assert any(near(picture, x, y, c, zoom) for c in others), (zoom, row['créneau'], name)
                 hidden += 1
         print(f'zoom {zoom} : {hidden} point(s) sous une autre courbe')
+        for row in rows:
+            if row['statut'] in ('ok', 'créneau sauté'):
+                continue
+            x = round((x0 + float(row['temps (s)'].replace(',', '.')) / t1 * width) * zoom)
+            red = sum(covered(picture.getpixel((x + dx, y))[:3], failed_colour)
+                      for dx in range(-4 * zoom, 4 * zoom + 1)
+                      for y in range(0, round(y0 * zoom)))
+            assert red >= 64 * zoom * zoom, (zoom, row['créneau'], red)
     print(f'graphique : {len(rows)} lignes, {failed} échecs, {skipped} créneaux sautés, '
           'points aux valeurs du CSV')
 
