@@ -4,6 +4,7 @@
 
 #include "OutputFile.h"
 
+#include "Console.h"
 #include "Exception.h"
 
 #include <windows.h>
@@ -16,37 +17,6 @@ namespace {
 
 HANDLE Handle(qintptr handle) {
     return reinterpret_cast<HANDLE>(handle);
-}
-
-bool WriteAll(HANDLE handle, const QByteArray &bytes) {
-    const char *data = bytes.constData();
-    DWORD left = static_cast<DWORD>(bytes.size());
-    while (left > 0) {
-        DWORD done = 0;
-        if (!WriteFile(handle, data, left, &done, nullptr) || done == 0)
-            return false;
-        data += done;
-        left -= done;
-    }
-    return true;
-}
-
-bool WriteOut(const QByteArray &bytes) {
-    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (!GetConsoleMode(handle, &mode))
-        return WriteAll(handle, bytes);
-    const QString text = QString::fromUtf8(bytes);
-    const auto *characters = reinterpret_cast<const wchar_t *>(text.utf16());
-    DWORD left = static_cast<DWORD>(text.size());
-    while (left > 0) {
-        DWORD done = 0;
-        if (!WriteConsoleW(handle, characters, left, &done, nullptr) || done == 0)
-            return false;
-        characters += done;
-        left -= done;
-    }
-    return true;
 }
 
 } // namespace
@@ -85,7 +55,7 @@ QByteArray OutputFile::Read(long long offset, qsizetype count) const {
 
 void OutputFile::Append(const QByteArray &bytes) {
     if (!own_) {
-        if (!WriteOut(bytes))
+        if (!PrintContents(stdout, bytes))
             Fail(path_, GetLastError());
         return;
     }

@@ -1,6 +1,7 @@
 ; The setup program of Velanor for Windows, made by scripts/windows.sh:
 ;   makensis -DVERSION=1.0 -DBUILD=<build folder> -DROOT=<source tree> -DOUTFILE=<setup.exe>
-; Installs velanor.exe, velanor-cli.exe and the help into Program Files, a Start-menu entry, an
+; Installs velanor.exe, velanor-cli.exe and the help into Program Files (or, on a reinstallation,
+; where the first one put them), a Start-menu entry, an
 ; entry in "Apps & features" with an uninstaller. The configuration file c:\velanor.ini is
 ; created if missing (a standard user may not create files at the root of C:) and the Users
 ; group may modify it; the uninstaller leaves it, with the settings saved in it.
@@ -16,6 +17,8 @@ Target amd64-unicode
 Name "Velanor"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Velanor"
+; A reinstallation replaces the copy where the user put it.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 

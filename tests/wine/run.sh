@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine, in a private Wine prefix and on a private X server:
-#   1. the setup program run silently (/S): its files, Start-menu entry and "Apps & features"
-#      entry checked, then uninstalled silently with nothing left but the saved configuration;
+#   1. the setup program run silently (/S) into a folder of the user's choice, then once more
+#      without a folder, as a reinstallation: the same folder replaced and no second copy; its
+#      files, the programs' icon, version and manifest, Start-menu entry and "Apps & features"
+#      entry checked;
 #   2. tst_wine.exe, one function at a time, against velanor-board with that function's faults,
 #      the board's pseudo-terminal linked as COM5 in the prefix's dosdevices; the settings file
 #      once more as a user who may change c:\velanor.ini but add no file beside it;
@@ -68,18 +70,29 @@ run_test() {
     fi
 }
 
-# 1. The setup program.
+# 1. The setup program, in a folder chosen at the first installation; the second finds it.
 drive_c="$WINEPREFIX/drive_c"
-installed="$drive_c/Program Files/Velanor"
+installed="$drive_c/Labo/Velanor"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velanor.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velanor'
+# /D takes the rest of the command line and no quotes: a folder without spaces.
+wine "$win/velanor-1.0-setup.exe" /S '/D=C:\Labo\Velanor'
+wineserver -w
+rm "$installed/velanor.exe"
 wine "$win/velanor-1.0-setup.exe" /S
 wineserver -w
+[ -e "$drive_c/Program Files/Velanor" ] &&
+    fail "réinstallation : une seconde copie dans Program Files au lieu du dossier choisi"
 for file in velanor.exe velanor-cli.exe VELANOR.HLP LICENSE.txt uninstall.exe; do
     [ -f "$installed/$file" ] || fail "installation : $file manque"
 done
 for program in velanor.exe velanor-cli.exe; do
     cmp -s "$installed/$program" "$win/$program" || fail "installation : $program diffère"
+    # As Explorer shows it: its icon, its version and description, its manifest.
+    "$here/resources.py" "$installed/$program" >"$work/resources"
+    for kind in "groupe d'icônes" version manifeste "description : Velanor"; do
+        grep -q "^$kind" "$work/resources" || fail "$program : pas de ressource « $kind »"
+    done
 done
 [ -f "$shortcut" ] || fail "installation : pas de raccourci dans le menu Démarrer"
 wine reg query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' ||
@@ -172,6 +185,14 @@ user_dir=
 
 # 3. velanor-cli.exe, as installed, against the board on COM5, as typed in a command prompt.
 cli_exe="$installed/velanor-cli.exe"
+# from_console FILE...: what velanor-cli wrote to a file or a pipe is in the console's code page,
+# as Windows' own tools write there (so that `| findstr "effectuée"` finds its line): on a French
+# PC, CP850. Wine's OEM code page here gives French letters the same bytes. Made UTF-8 in place.
+from_console() {
+    for file in "$@"; do
+        iconv -f CP850 -t UTF-8 "$file" >"$file.utf8" && mv "$file.utf8" "$file"
+    done
+}
 # run_cli NAME ARGUMENTS...: its standard output in $work/NAME.out, its error in NAME.err, its
 # status in cli_status.
 run_cli() {
@@ -179,6 +200,7 @@ run_cli() {
     shift
     cli_status=0
     wine "$cli_exe" "$@" >"$work/$name.out" 2>"$work/$name.err" || cli_status=$?
+    from_console "$work/$name.out" "$work/$name.err"
 }
 # cli_ended NAME STATUS: whether it ended with STATUS; if not, a failure with what it wrote.
 cli_ended() {
@@ -278,6 +300,7 @@ done
 kill -INT "$cli_pid"
 cli_status=0
 wait "$cli_pid" || cli_status=$?
+from_console "$work/stop.err"
 if cli_ended stop 130; then
     rows=$(check_csv "$work/stop.csv") || rows=
     sent=$(exchanges "$exchanges_before")
@@ -319,6 +342,7 @@ held_chart() {
     fi
     cli_status=0
     wait "$cli_pid" || cli_status=$?
+    from_console "$work/$name.out" "$work/$name.err"
     [ "$release" -gt 0 ] || echo >&"${holder[1]}"
     wait "$holder_pid" || true
     sent=$(exchanges "$before")

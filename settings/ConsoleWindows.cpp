@@ -25,6 +25,21 @@ bool WriteToConsole(HANDLE handle, DWORD mode, const QString &text) {
     return written;
 }
 
+// What Windows' console tools write to a file or a pipe: the console's code page, else the
+// system's OEM one (a program started without a console); a character it lacks becomes '?'.
+QByteArray InConsoleCodePage(const QString &text) {
+    UINT page = GetConsoleOutputCP();
+    if (page == 0)
+        page = GetOEMCP();
+    const auto *characters = reinterpret_cast<const wchar_t *>(text.utf16());
+    const int length = static_cast<int>(text.size());
+    QByteArray bytes(WideCharToMultiByte(page, 0, characters, length, nullptr, 0, nullptr, nullptr),
+                     Qt::Uninitialized);
+    WideCharToMultiByte(page, 0, characters, length, bytes.data(), static_cast<int>(bytes.size()),
+                        nullptr, nullptr);
+    return bytes;
+}
+
 bool WriteToFile(HANDLE handle, const QByteArray &bytes) {
     const char *data = bytes.constData();
     DWORD left = static_cast<DWORD>(bytes.size());
@@ -46,5 +61,14 @@ bool Print(std::FILE *stream, const QString &text) {
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode))
         return WriteToConsole(handle, mode, text);
-    return WriteToFile(handle, text.toUtf8());
+    return WriteToFile(handle, InConsoleCodePage(text));
+}
+
+bool PrintContents(std::FILE *stream, const QByteArray &bytes) {
+    std::fflush(stream);
+    const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode))
+        return WriteToConsole(handle, mode, QString::fromUtf8(bytes));
+    return WriteToFile(handle, bytes);
 }

@@ -1,0 +1,11 @@
+#include "Console.h"
+
+bool Print(std::FILE *stream, const QString &text) {
+    return PrintContents(stream, text.toLocal8Bit());
+}
+
+bool PrintContents(std::FILE *stream, const QByteArray &bytes) {
+    const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stream) ==
+                         static_cast<std::size_t>(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
