@@ -160,10 +160,10 @@ QString CompletionWords() {
     for (const OptionSpec &option : Options()) {
         (option.argument.isEmpty() ? switches : valued) << option.name;
         if (option.kind == ValueKind::File || option.kind == ValueKind::Port ||
-            !option.words.isEmpty()) {
+            !option.words.isEmpty())
             kinds += QStringLiteral(" [%1]=%2").arg(option.name, KindWord(option.kind));
+        if (!option.words.isEmpty())
             words += QStringLiteral(" [%1]=%2").arg(option.name, Quoted(option.words.join(' ')));
-        }
     }
     QMap<QString, QStringList> firstWords; // "turbine": on, off
     for (const CommandSpec &command : Commands()) {

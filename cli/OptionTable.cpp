@@ -106,7 +106,7 @@ série s'arrête (code 4) une fois la ligne de l'échange en cours écrite dans 
          K::Duration,
          S::Series,
          {},
-         "répète l'échange pendant DUREE (ex. 10min) : aucun échange ne commence après",
+         "répète l'échange pendant DURÉE (ex. 10min) : aucun échange ne commence après",
          R"(Répète l'échange pendant \fIDURÉE\fR\~: aucun échange ne commence après.)"},
         {OptionId::Interval,
          "--intervalle",
