@@ -46,7 +46,7 @@ public:
 
 private:
     bool Option(const QString &word);
-    void Duration(const OptionSpec &option, const QString &text);
+    void Duration(const OptionEntry &option, const QString &text);
     std::optional<int> Number(const QString &text, int max);
     void LineOption(OptionId id, const QString &text);
     template <typename Enum>
@@ -54,7 +54,7 @@ private:
                                const QList<Choice<Enum>> &choices);
     QString Value(const QString &name);
     void Command(const QStringList &words);
-    void Exchange(const CommandSpec &form, const QStringList &values);
+    void Exchange(const CommandEntry &form, const QStringList &values);
     void CheckFiles();
     void Fail(const QString &error) {
         if (options_.error.isEmpty())
@@ -114,10 +114,11 @@ bool Parser::Option(const QString &word) {
                                                       : CliOptions::Mode::Completion;
         return true;
     }
-    const OptionSpec *option = FindOption(name);
+    const OptionEntry *option = FindOption(name);
     if (!option)
         return false;
     const QString value = option->argument.isEmpty() ? QString() : Value(word);
+    // No default: the compiler names an option of the table that is not read here.
     switch (option->id) {
     case OptionId::Help:
         help_ = true;
@@ -165,13 +166,18 @@ bool Parser::Option(const QString &word) {
     case OptionId::Supply:
         options_.supply = Number(value, 255);
         break;
-    default:
+    case OptionId::BaudRate:
+    case OptionId::DataBits:
+    case OptionId::Parity:
+    case OptionId::StopBits:
+    case OptionId::FlowControl:
         LineOption(option->id, value);
+        break;
     }
     return true;
 }
 
-void Parser::Duration(const OptionSpec &option, const QString &text) {
+void Parser::Duration(const OptionEntry &option, const QString &text) {
     const auto ms = ParseDuration(text);
     if (!ms || *ms <= 0)
         Fail(QStringLiteral("%1 attend une durée comme 2s, 500ms, 10min ou 1h, pas « %2 »")
@@ -253,16 +259,16 @@ QString Parser::Value(const QString &word) {
 }
 
 // The forms of the command `name` whose literal words ("on", "off") are those typed after it.
-QList<const CommandSpec *> Forms(const QString &name) {
-    QList<const CommandSpec *> forms;
-    for (const CommandSpec &command : Commands())
+QList<const CommandEntry *> Forms(const QString &name) {
+    QList<const CommandEntry *> forms;
+    for (const CommandEntry &command : Commands())
         if (command.name == name)
             forms << &command;
     return forms;
 }
 
 // How many words of a form's arguments are typed as they are, before its numbers.
-qsizetype LiteralWords(const CommandSpec &command) {
+qsizetype LiteralWords(const CommandEntry &command) {
     const QStringList words = command.arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return std::count_if(words.begin(), words.end(),
                          [](const QString &word) { return word == word.toLower(); });
@@ -273,14 +279,14 @@ void Parser::Command(const QStringList &words) {
         return Fail(QStringLiteral("commande manquante"));
     const QString &name = words.first();
     options_.command = words.join(QLatin1Char(' '));
-    const QList<const CommandSpec *> forms = Forms(name);
+    const QList<const CommandEntry *> forms = Forms(name);
     if (forms.isEmpty())
         return Fail(QStringLiteral("commande inconnue : %1").arg(name));
-    const CommandSpec *form = forms.first();
+    const CommandEntry *form = forms.first();
     if (forms.size() > 1) {
         QStringList shown;
         form = nullptr;
-        for (const CommandSpec *candidate : forms) {
+        for (const CommandEntry *candidate : forms) {
             shown << candidate->arguments;
             if (candidate->arguments.section(QLatin1Char(' '), 0, 0) == words.value(1))
                 form = candidate;
@@ -309,7 +315,7 @@ void Parser::Command(const QStringList &words) {
     }
 }
 
-void Parser::Exchange(const CommandSpec &form, const QStringList &values) {
+void Parser::Exchange(const CommandEntry &form, const QStringList &values) {
     options_.exchange = form.exchange;
     const QList<int> &maxima = form.maxima;
     if (values.size() != maxima.size())

@@ -71,7 +71,7 @@ QString ManualTerm(const QString &bold, const QString &italic) {
 }
 
 // A command's words split where its arguments start: "turbine on" and "VITESSE".
-std::pair<QString, QString> CommandTerm(const CommandSpec &command) {
+std::pair<QString, QString> CommandTerm(const CommandEntry &command) {
     QStringList bold = {command.name};
     QStringList words = command.arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     while (!words.isEmpty() && words.first() == words.first().toLower())
@@ -106,10 +106,10 @@ QString Usage() {
         "Usage : velanor-cli [OPTIONS] COMMANDE [ARGUMENTS]\n"
         "Commande la carte gestion par la liaison série, un échange par appel, comme les\n"
         "boutons de la fenêtre de velanor.\n\nCommandes :\n");
-    for (const CommandSpec &command : Commands())
+    for (const CommandEntry &command : Commands())
         out += Entry(Term(command.name, command.arguments), command.help);
     out += QString::fromUtf8(Numbers) + QStringLiteral("\n\nOptions :\n");
-    for (const OptionSpec &option : Options())
+    for (const OptionEntry &option : Options())
         out += Entry(Term(option.name, option.argument), option.help);
     out += QString::fromUtf8(Durations) + QStringLiteral(R"( Les réglages de la ligne donnés
 ici passent avant ceux du fichier de configuration. Le port vient de --port,
@@ -123,7 +123,7 @@ courte, réponse illisible, créneau sauté, erreur du port.
 
 Codes de sortie :
 )");
-    for (const StatusSpec &status : Statuses())
+    for (const StatusEntry &status : Statuses())
         out += Entry(status.code, status.help, StatusColumn);
     return out + QStringLiteral("Pour une série : 1 si un échange a échoué, sinon 5 si une "
                                 "réponse était courte,\nsinon 0.\n");
@@ -131,19 +131,19 @@ Codes de sortie :
 
 QString ManualSections() {
     QString out = QStringLiteral(".SH COMMANDES\n");
-    for (const CommandSpec &command : Commands()) {
+    for (const CommandEntry &command : Commands()) {
         const auto [bold, italic] = CommandTerm(command);
         out += QStringLiteral(".TP\n") + ManualTerm(bold, italic) + command.manual + '\n';
     }
     out += QStringLiteral(".PP\n") + Escape(QString::fromUtf8(Numbers)) +
            QStringLiteral("\n.SH OPTIONS\n");
-    for (const OptionSpec &option : Options())
+    for (const OptionEntry &option : Options())
         out += QStringLiteral(".TP\n") + ManualTerm(option.name, option.argument) + option.manual +
                '\n';
     out += QStringLiteral(".PP\n") + QString::fromUtf8(Durations) +
            QStringLiteral("\n.SH \"CODE DE RETOUR\"\n");
     static const QRegularExpression split(QStringLiteral("^([0-9+]*)(.*)$"));
-    for (const StatusSpec &status : Statuses()) {
+    for (const StatusEntry &status : Statuses()) {
         const auto match = split.match(status.code);
         out += QStringLiteral(".TP\n") +
                (match.captured(2).isEmpty()
@@ -157,7 +157,7 @@ QString ManualSections() {
 QString CompletionWords() {
     QStringList valued, switches;
     QString kinds, words, scopes;
-    for (const OptionSpec &option : Options()) {
+    for (const OptionEntry &option : Options()) {
         (option.argument.isEmpty() ? switches : valued) << option.name;
         if (option.kind == ValueKind::File || option.kind == ValueKind::Port ||
             !option.words.isEmpty())
@@ -166,7 +166,7 @@ QString CompletionWords() {
             words += QStringLiteral(" [%1]=%2").arg(option.name, Quoted(option.words.join(' ')));
     }
     QMap<QString, QStringList> firstWords; // "turbine": on, off
-    for (const CommandSpec &command : Commands()) {
+    for (const CommandEntry &command : Commands()) {
         if (command.kind == CommandKind::Chart)
             kinds += QStringLiteral(" [%1]=file").arg(command.name);
         const QString bold = CommandTerm(command).first;
@@ -180,10 +180,10 @@ QString CompletionWords() {
     for (const QString &name : CommandNames()) {
         QStringList goes;
         const CommandKind kind =
-            std::find_if(Commands().begin(), Commands().end(), [&](const CommandSpec &command) {
+            std::find_if(Commands().begin(), Commands().end(), [&](const CommandEntry &command) {
                 return command.name == name;
             })->kind;
-        for (const OptionSpec &option : Options())
+        for (const OptionEntry &option : Options())
             if (GoesWith(option.scope, kind))
                 goes << option.name;
         scopes += QStringLiteral(" [%1]=%2").arg(name, Quoted(goes.join(' ')));

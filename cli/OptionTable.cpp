@@ -39,7 +39,7 @@ namespace {
 const QStringList CommonRates = {"1200",  "2400",  "4800",  "9600",
                                  "19200", "38400", "57600", "115200"};
 
-QList<OptionSpec> MakeOptions() {
+QList<OptionEntry> MakeOptions() {
     using K = ValueKind;
     using S = Scope;
     return {
@@ -219,7 +219,7 @@ qui s'y trouve déjà.)"},
     };
 }
 
-QList<CommandSpec> MakeCommands() {
+QList<CommandEntry> MakeCommands() {
     using C = CommandKind;
     using E = ExchangeId;
     return {
@@ -339,7 +339,7 @@ l'autre forme (voir \fB\-\-graphique\fR).)"},
     };
 }
 
-QList<StatusSpec> MakeStatuses() {
+QList<StatusEntry> MakeStatuses() {
     auto code = [](ExitStatus status) { return QString::number(Code(status)); };
     return {
         {code(ExitStatus::Done), "fait",
@@ -377,26 +377,26 @@ lancement (\fBnohup\fR) le reste.)"},
 
 } // namespace
 
-const QList<OptionSpec> &Options() {
-    static const QList<OptionSpec> options = MakeOptions();
+const QList<OptionEntry> &Options() {
+    static const QList<OptionEntry> options = MakeOptions();
     return options;
 }
 
-const OptionSpec *FindOption(const QString &name) {
-    for (const OptionSpec &option : Options())
+const OptionEntry *FindOption(const QString &name) {
+    for (const OptionEntry &option : Options())
         if (option.name == name)
             return &option;
     return nullptr;
 }
 
-const QList<CommandSpec> &Commands() {
-    static const QList<CommandSpec> commands = MakeCommands();
+const QList<CommandEntry> &Commands() {
+    static const QList<CommandEntry> commands = MakeCommands();
     return commands;
 }
 
 QStringList CommandNames() {
     QStringList names;
-    for (const CommandSpec &command : Commands())
+    for (const CommandEntry &command : Commands())
         if (!names.contains(command.name))
             names << command.name;
     return names;
@@ -416,7 +416,7 @@ bool GoesWith(Scope scope, CommandKind kind) {
     return false;
 }
 
-const QList<StatusSpec> &Statuses() {
-    static const QList<StatusSpec> statuses = MakeStatuses();
+const QList<StatusEntry> &Statuses() {
+    static const QList<StatusEntry> statuses = MakeStatuses();
     return statuses;
 }

@@ -48,7 +48,7 @@ enum class Scope {
 
 enum class CommandKind { Exchange, Conformance, Ports, Chart };
 
-struct OptionSpec {
+struct OptionEntry {
     OptionId id;
     QString name;     // "--csv"
     QString argument; // "FICHIER"; empty for a switch
@@ -59,7 +59,7 @@ struct OptionSpec {
     QString manual;    // the manual page's paragraph, in roff
 };
 
-struct CommandSpec {
+struct CommandEntry {
     QString name;      // "turbine"
     QString arguments; // "on VITESSE": one entry for each form of a command
     CommandKind kind;
@@ -69,18 +69,18 @@ struct CommandSpec {
     QString manual;
 };
 
-struct StatusSpec {
+struct StatusEntry {
     QString code; // "3", "128+N"
     QString help;
     QString manual;
 };
 
-const QList<OptionSpec> &Options();
-const OptionSpec *FindOption(const QString &name);
-const QList<CommandSpec> &Commands();
+const QList<OptionEntry> &Options();
+const OptionEntry *FindOption(const QString &name);
+const QList<CommandEntry> &Commands();
 QStringList CommandNames(); // each command once, in the order of Commands()
 bool GoesWith(Scope scope, CommandKind kind);
-const QList<StatusSpec> &Statuses();
+const QList<StatusEntry> &Statuses();
 
 // A line setting's words on the command line, the first ones shown in errors and in the help;
 // the Setup dialog's English names are taken too.
