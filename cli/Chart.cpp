@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "Exception.h"
 #include "ExchangeText.h"
+#include "ExitStatus.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -977,5 +978,5 @@ int DrawChart(const QString &csvPath, const QString &svgPath) {
     if (skipped.count > 0)
         Fail(csvPath,
              QStringLiteral("%1 ligne(s) laissée(s) hors du graphique").arg(skipped.count));
-    return 0;
+    return Code(ExitStatus::Done);
 }

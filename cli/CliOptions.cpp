@@ -1,32 +1,13 @@
 #include "CliOptions.h"
 
+#include "OptionTable.h"
+
 #include <QRegularExpression>
 
 namespace {
 
 // The board needs one second after each exchange before it takes the next.
 constexpr qint64 LockoutMs = 1000;
-
-struct CommandName {
-    const char *name;
-    ExchangeId id;
-    QList<int> maxima; // the range of each argument
-};
-
-const QList<CommandName> &Commands() {
-    static const QList<CommandName> commands = {
-        {"echo", ExchangeId::EchoTest, {}},
-        {"esclaves", ExchangeId::Slaves, {}},
-        {"pression", ExchangeId::Pressure, {}},
-        {"heure", ExchangeId::Clock, {}},
-        {"lire", ExchangeId::StorageRead, {65535}},
-        {"sauvegarder", ExchangeId::StorageSave, {65535, 255}},
-        {"infrarouge", ExchangeId::InfraRed, {255}},
-        {"reception", ExchangeId::Reception, {}},
-        {"alimentation", ExchangeId::Supply, {255}},
-    };
-    return commands;
-}
 
 // Decimal, or hexadecimal after 0x or $.
 std::optional<int> ParseNumber(const QString &text, int max) {
@@ -58,49 +39,6 @@ QString RangeError(const QString &text, int max) {
     return QStringLiteral("« %1 » n'est pas un nombre de 0 à %2").arg(text).arg(max);
 }
 
-constexpr int MinBaudRate = 50;
-constexpr int MaxBaudRate = 4000000;
-
-// A line setting's words on the command line, the first ones shown in errors; the Setup
-// dialog's English names are taken too.
-template <typename Enum> struct Choice {
-    const char *word;
-    Enum value;
-    bool shown = true;
-};
-
-const QList<Choice<TDataBits>> DataBitsChoices = {{"5", TDataBits::dbFive},
-                                                  {"6", TDataBits::dbSix},
-                                                  {"7", TDataBits::dbSeven},
-                                                  {"8", TDataBits::dbEight}};
-const QList<Choice<TParityBits>> ParityChoices = {
-    {"aucune", TParityBits::prNone},      {"impaire", TParityBits::prOdd},
-    {"paire", TParityBits::prEven},       {"marque", TParityBits::prMark},
-    {"espace", TParityBits::prSpace},     {"none", TParityBits::prNone, false},
-    {"odd", TParityBits::prOdd, false},   {"even", TParityBits::prEven, false},
-    {"mark", TParityBits::prMark, false}, {"space", TParityBits::prSpace, false}};
-const QList<Choice<TStopBits>> StopBitsChoices = {{"1", TStopBits::sbOneStopBit},
-                                                  {"1,5", TStopBits::sbOne5StopBits},
-                                                  {"2", TStopBits::sbTwoStopBits},
-                                                  {"1.5", TStopBits::sbOne5StopBits, false}};
-const QList<Choice<TFlowControl>> FlowChoices = {{"aucun", TFlowControl::fcNone},
-                                                 {"materiel", TFlowControl::fcHardware},
-                                                 {"logiciel", TFlowControl::fcSoftware},
-                                                 {"matériel", TFlowControl::fcHardware, false},
-                                                 {"none", TFlowControl::fcNone, false},
-                                                 {"hardware", TFlowControl::fcHardware, false},
-                                                 {"software", TFlowControl::fcSoftware, false}};
-
-// "a, b ou c"
-template <typename Enum> QString Shown(const QList<Choice<Enum>> &choices) {
-    QStringList words;
-    for (const Choice<Enum> &choice : choices)
-        if (choice.shown)
-            words << QString::fromUtf8(choice.word);
-    const QString last = words.takeLast();
-    return words.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last;
-}
-
 class Parser {
 public:
     explicit Parser(const QStringList &arguments) : words_(arguments) {}
@@ -108,12 +46,15 @@ public:
 
 private:
     bool Option(const QString &word);
-    bool LineOption(const QString &name, const QString &word);
+    void Duration(const OptionEntry &option, const QString &text);
+    std::optional<int> Number(const QString &text, int max);
+    void LineOption(OptionId id, const QString &text);
     template <typename Enum>
-    std::optional<Enum> Choose(const QString &name, const QString &word,
+    std::optional<Enum> Choose(const QString &name, const QString &text,
                                const QList<Choice<Enum>> &choices);
     QString Value(const QString &name);
     void Command(const QStringList &words);
+    void Exchange(const CommandEntry &form, const QStringList &values);
     void CheckFiles();
     void Fail(const QString &error) {
         if (options_.error.isEmpty())
@@ -125,6 +66,7 @@ private:
     bool help_ = false;
     bool version_ = false;
     bool interval_ = false; // --intervalle given
+    std::optional<CliOptions::Mode> hidden_;
     CliOptions options_;
 };
 
@@ -139,8 +81,10 @@ CliOptions Parser::Run() {
             positional << word;
         }
     }
-    if (help_ || version_) {
-        options_.mode = help_ ? CliOptions::Mode::Help : CliOptions::Mode::Version;
+    if (help_ || version_ || hidden_) {
+        options_.mode = help_     ? CliOptions::Mode::Help
+                        : hidden_ ? *hidden_
+                                  : CliOptions::Mode::Version;
         return options_;
     }
     if (options_.error.isEmpty())
@@ -162,64 +106,97 @@ CliOptions Parser::Run() {
 }
 
 bool Parser::Option(const QString &word) {
+    if (word == QLatin1String("-h"))
+        return Option(QStringLiteral("--help"));
     const QString name = word.section(QLatin1Char('='), 0, 0);
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+    if (name == QLatin1String(ManualSwitch) || name == QLatin1String(CompletionSwitch)) {
+        hidden_ = name == QLatin1String(ManualSwitch) ? CliOptions::Mode::Manual
+                                                      : CliOptions::Mode::Completion;
+        return true;
+    }
+    const OptionEntry *option = FindOption(name);
+    if (!option)
+        return false;
+    const QString value = option->argument.isEmpty() ? QString() : Value(word);
+    // No default: the compiler names an option of the table that is not read here.
+    switch (option->id) {
+    case OptionId::Help:
         help_ = true;
         next_ = words_.size();
-        return true;
-    }
-    if (name == QLatin1String("--version")) {
+        break;
+    case OptionId::Version:
         version_ = true;
-        return true;
-    }
-    if (LineOption(name, word))
-        return true;
-    if (name == QLatin1String("--config"))
-        options_.config = Value(word);
-    else if (name == QLatin1String("--port"))
-        options_.port = Value(word);
-    else if (name == QLatin1String("--journal"))
-        options_.journal = Value(word);
-    else if (name == QLatin1String("--csv"))
-        options_.csv = Value(word);
-    else if (name == QLatin1String("--graphique"))
-        options_.chart = Value(word);
-    else if (name == QLatin1String("--tableur"))
+        break;
+    case OptionId::Config:
+        options_.config = value;
+        break;
+    case OptionId::Port:
+        options_.port = value;
+        break;
+    case OptionId::Journal:
+        options_.journal = value;
+        break;
+    case OptionId::Csv:
+        options_.csv = value;
+        break;
+    case OptionId::Chart:
+        options_.chart = value;
+        break;
+    case OptionId::Spreadsheet:
         options_.spreadsheet = true;
-    else if (name == QLatin1String("--ajouter"))
+        break;
+    case OptionId::Append:
         options_.append = true;
-    else if (name == QLatin1String("--remplacer"))
+        break;
+    case OptionId::Replace:
         options_.replace = true;
-    else if (name == QLatin1String("--repeter")) {
-        const QString text = Value(word);
-        options_.repeat = ParseNumber(text, 1000000000).value_or(0);
+        break;
+    case OptionId::Repeat:
+        options_.repeat = ParseNumber(value, 1000000000).value_or(0);
         if (options_.repeat < 1)
-            Fail(QStringLiteral("--repeter attend un nombre d'échanges, pas « %1 »").arg(text));
-    } else if (name == QLatin1String("--duree") || name == QLatin1String("--intervalle")) {
-        const QString text = Value(word);
-        const auto ms = ParseDuration(text);
-        if (!ms || *ms <= 0)
-            Fail(QStringLiteral("%1 attend une durée comme 2s, 500ms, 10min ou 1h, pas « %2 »")
-                     .arg(name, text));
-        (name == QLatin1String("--duree") ? options_.durationMs : options_.intervalMs) =
-            ms.value_or(1000);
-        interval_ = interval_ || name == QLatin1String("--intervalle");
-    } else if (name == QLatin1String("--ecriture") || name == QLatin1String("--alimentation")) {
-        const bool store = name == QLatin1String("--ecriture");
-        const QString text = Value(word);
-        const auto value = ParseNumber(text, store ? 65535 : 255);
-        if (!value)
-            Fail(RangeError(text, store ? 65535 : 255));
-        (store ? options_.storeAddress : options_.supply) = value;
-    } else {
-        return false;
+            Fail(QStringLiteral("--repeter attend un nombre d'échanges, pas « %1 »").arg(value));
+        break;
+    case OptionId::Duration:
+    case OptionId::Interval:
+        Duration(*option, value);
+        break;
+    case OptionId::StoreAddress:
+        options_.storeAddress = Number(value, 65535);
+        break;
+    case OptionId::Supply:
+        options_.supply = Number(value, 255);
+        break;
+    case OptionId::BaudRate:
+    case OptionId::DataBits:
+    case OptionId::Parity:
+    case OptionId::StopBits:
+    case OptionId::FlowControl:
+        LineOption(option->id, value);
+        break;
     }
     return true;
 }
 
-bool Parser::LineOption(const QString &name, const QString &word) {
-    if (name == QLatin1String("--vitesse")) {
-        const QString text = Value(word);
+void Parser::Duration(const OptionEntry &option, const QString &text) {
+    const auto ms = ParseDuration(text);
+    if (!ms || *ms <= 0)
+        Fail(QStringLiteral("%1 attend une durée comme 2s, 500ms, 10min ou 1h, pas « %2 »")
+                 .arg(option.name, text));
+    const bool interval = option.id == OptionId::Interval;
+    (interval ? options_.intervalMs : options_.durationMs) = ms.value_or(1000);
+    interval_ = interval_ || interval;
+}
+
+std::optional<int> Parser::Number(const QString &text, int max) {
+    const auto value = ParseNumber(text, max);
+    if (!value)
+        Fail(RangeError(text, max));
+    return value;
+}
+
+void Parser::LineOption(OptionId id, const QString &text) {
+    switch (id) {
+    case OptionId::BaudRate: {
         const auto rate = ParseNumber(text, MaxBaudRate);
         if (!rate || *rate < MinBaudRate)
             Fail(QStringLiteral("--vitesse attend une vitesse en bauds de %1 à %2, pas « %3 »")
@@ -227,28 +204,33 @@ bool Parser::LineOption(const QString &name, const QString &word) {
                      .arg(MaxBaudRate)
                      .arg(text));
         options_.baudRate = rate;
-    } else if (name == QLatin1String("--bits")) {
-        options_.dataBits = Choose(name, word, DataBitsChoices);
-    } else if (name == QLatin1String("--parite")) {
-        options_.parity = Choose(name, word, ParityChoices);
-    } else if (name == QLatin1String("--arret")) {
-        options_.stopBits = Choose(name, word, StopBitsChoices);
-    } else if (name == QLatin1String("--controle")) {
-        options_.flowControl = Choose(name, word, FlowChoices);
-    } else {
-        return false;
+        break;
     }
-    return true;
+    case OptionId::DataBits:
+        options_.dataBits = Choose(QStringLiteral("--bits"), text, DataBitsChoices);
+        break;
+    case OptionId::Parity:
+        options_.parity = Choose(QStringLiteral("--parite"), text, ParityChoices);
+        break;
+    case OptionId::StopBits:
+        options_.stopBits = Choose(QStringLiteral("--arret"), text, StopBitsChoices);
+        break;
+    case OptionId::FlowControl:
+        options_.flowControl = Choose(QStringLiteral("--controle"), text, FlowChoices);
+        break;
+    default:
+        break;
+    }
 }
 
 template <typename Enum>
-std::optional<Enum> Parser::Choose(const QString &name, const QString &word,
+std::optional<Enum> Parser::Choose(const QString &name, const QString &text,
                                    const QList<Choice<Enum>> &choices) {
-    const QString text = Value(word);
     for (const Choice<Enum> &choice : choices)
         if (text.compare(QString::fromUtf8(choice.word), Qt::CaseInsensitive) == 0)
             return choice.value;
-    Fail(QStringLiteral("%1 attend %2, pas « %3 »").arg(name, Shown(choices), text));
+    Fail(QStringLiteral("%1 attend %2, pas « %3 »")
+             .arg(name, Alternatives(ShownWords(choices)), text));
     return std::nullopt;
 }
 
@@ -276,47 +258,68 @@ QString Parser::Value(const QString &word) {
     return {};
 }
 
+// The forms of the command `name` whose literal words ("on", "off") are those typed after it.
+QList<const CommandEntry *> Forms(const QString &name) {
+    QList<const CommandEntry *> forms;
+    for (const CommandEntry &command : Commands())
+        if (command.name == name)
+            forms << &command;
+    return forms;
+}
+
+// How many words of a form's arguments are typed as they are, before its numbers.
+qsizetype LiteralWords(const CommandEntry &command) {
+    const QStringList words = command.arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::count_if(words.begin(), words.end(),
+                         [](const QString &word) { return word == word.toLower(); });
+}
+
 void Parser::Command(const QStringList &words) {
     if (words.isEmpty())
         return Fail(QStringLiteral("commande manquante"));
     const QString &name = words.first();
     options_.command = words.join(QLatin1Char(' '));
-    options_.mode = CliOptions::Mode::Exchange;
-    if (name == QLatin1String("graphique")) {
+    const QList<const CommandEntry *> forms = Forms(name);
+    if (forms.isEmpty())
+        return Fail(QStringLiteral("commande inconnue : %1").arg(name));
+    const CommandEntry *form = forms.first();
+    if (forms.size() > 1) {
+        QStringList shown;
+        form = nullptr;
+        for (const CommandEntry *candidate : forms) {
+            shown << candidate->arguments;
+            if (candidate->arguments.section(QLatin1Char(' '), 0, 0) == words.value(1))
+                form = candidate;
+        }
+        if (!form)
+            return Fail(QStringLiteral("%1 attend %2").arg(name, Alternatives(shown)));
+    }
+    switch (form->kind) {
+    case CommandKind::Chart:
         options_.mode = CliOptions::Mode::Chart;
         if (words.size() != 3)
             return Fail(QStringLiteral("graphique attend un fichier CSV et un fichier SVG"));
         options_.csv = words.at(1);
         options_.chart = words.at(2);
         return;
-    }
-    if (name == QLatin1String("conformite") || name == QLatin1String("ports")) {
-        options_.mode = name == QLatin1String("ports") ? CliOptions::Mode::Ports
-                                                       : CliOptions::Mode::Conformance;
+    case CommandKind::Conformance:
+    case CommandKind::Ports:
+        options_.mode = form->kind == CommandKind::Ports ? CliOptions::Mode::Ports
+                                                         : CliOptions::Mode::Conformance;
         if (words.size() > 1)
             Fail(QStringLiteral("%1 ne prend pas d'argument").arg(name));
         return;
+    case CommandKind::Exchange:
+        options_.mode = CliOptions::Mode::Exchange;
+        return Exchange(*form, words.mid(1 + LiteralWords(*form)));
     }
-    QList<int> maxima;
-    QStringList values = words.mid(1);
-    if (name == QLatin1String("turbine")) {
-        const QString state = words.value(1);
-        options_.exchange =
-            state == QLatin1String("on") ? ExchangeId::TurbineOn : ExchangeId::TurbineOff;
-        if (state != QLatin1String("on") && state != QLatin1String("off"))
-            return Fail(QStringLiteral("turbine attend on VITESSE ou off"));
-        maxima = state == QLatin1String("on") ? QList<int>{65535} : QList<int>{};
-        values = words.mid(2);
-    } else {
-        const auto known = std::find_if(Commands().begin(), Commands().end(),
-                                        [&](const CommandName &c) { return name == c.name; });
-        if (known == Commands().end())
-            return Fail(QStringLiteral("commande inconnue : %1").arg(name));
-        options_.exchange = known->id;
-        maxima = known->maxima;
-    }
+}
+
+void Parser::Exchange(const CommandEntry &form, const QStringList &values) {
+    options_.exchange = form.exchange;
+    const QList<int> &maxima = form.maxima;
     if (values.size() != maxima.size())
-        return Fail(QStringLiteral("%1 attend %2 argument(s)").arg(name).arg(maxima.size()));
+        return Fail(QStringLiteral("%1 attend %2 argument(s)").arg(form.name).arg(maxima.size()));
     QList<int> numbers;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const auto value = ParseNumber(values.at(i), maxima.at(i));
@@ -345,81 +348,4 @@ std::optional<qint64> ParseDuration(const QString &text) {
                          : unit == QLatin1String("h")   ? 3600000
                                                         : 1000;
     return number * scale;
-}
-
-QString CliOptions::Usage() {
-    return QStringLiteral(
-        R"(Usage : velanor-cli [OPTIONS] COMMANDE [ARGUMENTS]
-Commande la carte gestion par la liaison série, un échange par appel, comme les
-boutons de la fenêtre de velanor.
-
-Commandes :
-  echo                     test d'écho (bouton « ? »)
-  esclaves                 « Les esclaves fonctionnent-ils? »
-  pression                 mesure de la pression
-  heure                    « Quelle heure est-il? »
-  turbine on VITESSE       moteur en marche à VITESSE (0 à 65535)
-  turbine off              moteur arrêté
-  lire ADRESSE             lit l'octet du stockage à ADRESSE (0 à 65535)
-  sauvegarder ADRESSE OCTET  écrit OCTET (0 à 255) à ADRESSE
-  infrarouge OCTET         envoie OCTET par la liaison infra-rouge
-  reception                octet reçu par la liaison infra-rouge
-  alimentation OCTET       réglage de l'alimentation
-  conformite               essaie chaque échange une fois et dit si la carte
-                           respecte le protocole
-  ports                    liste les ports série du système, comme la boîte
-                           « Setup », avec leurs noms stables /dev/serial/by-id/…
-  graphique CSV SVG        dessine dans SVG le graphique d'une série déjà écrite
-                           dans CSV (l'une ou l'autre forme)
-Les nombres s'écrivent en décimal, ou en hexadécimal après 0x ou $.
-
-Options :
-  --config FICHIER         fichier de configuration (par défaut celui de la fenêtre)
-  --port NOM               port à ouvrir au lieu de celui de la configuration
-  --vitesse BAUDS          vitesse de la ligne (par exemple 19200)
-  --bits N                 bits de données : 5, 6, 7 ou 8
-  --parite PARITÉ          aucune, impaire, paire, marque ou espace
-  --arret N                bits d'arrêt : 1, 1,5 ou 2
-  --controle CONTRÔLE      contrôle de flux : aucun, materiel (RTS/CTS) ou
-                           logiciel (XON/XOFF)
-  --journal FICHIER        ajoute à FICHIER chaque salve d'octets, dans un sens
-                           ou dans l'autre, avec l'heure en millisecondes
-  --repeter N              répète l'échange N fois (N créneaux)
-  --duree DUREE            répète l'échange pendant DUREE (ex. 10min) : aucun
-                           échange ne commence après
-  --intervalle DUREE       avec --repeter ou --duree, l'écart entre deux
-                           créneaux : 1 s au moins (par défaut 1s) ; un créneau
-                           où la carte est encore occupée est sauté
-  --csv FICHIER            une ligne par créneau dans FICHIER (« - » : la sortie),
-                           séparée par des virgules, nombres à point (RFC 4180)
-  --tableur                le CSV pour un tableur en français : « ; », virgule
-                           décimale, UTF-8 avec BOM
-  --ajouter                ajoute les lignes à un CSV de même en-tête
-  --remplacer              remplace un CSV qui n'est pas vide
-  --graphique FICHIER      dessine la série en SVG dans FICHIER, remplacé après
-                           chaque ligne
-  --ecriture ADRESSE       conformite : essaie aussi l'écriture, à ADRESSE, de
-                           l'octet qui s'y trouve
-  --alimentation OCTET     conformite : essaie aussi le réglage de l'alimentation
-  --help                   affiche cette aide
-  --version                affiche la version
-Les durées s'écrivent 500ms, 2s, 10min ou 1h. Les réglages de la ligne donnés
-ici passent avant ceux du fichier de configuration. Le port vient de --port,
-sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
-
-Avant chaque échange, les caractères qui attendent encore (en trop, tardifs) sont
-écartés, notés au journal et comptés dans la colonne « écartés ».
-
-Statuts d'une ligne : ok, pas d'écho, mauvais écho, pas de réponse, réponse
-courte, réponse illisible, créneau sauté, erreur du port.
-
-Code de sortie : 0 fait, 1 transmission échouée (pas d'écho, mauvais écho),
-2 ligne de commande incorrecte, un même fichier pour deux usages ou aucun port,
-3 erreur du port, 4 fichier CSV,
-graphique ou journal impossible à lire ou à écrire (un CSV qui n'est pas vide
-sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées
-hors du graphique), 5 réponse courte, absente ou illisible, 128+N
-série arrêtée par le signal N. Pour une série : 1 si un échange a échoué, sinon 5 si une réponse
-était courte, sinon 0.
-)");
 }

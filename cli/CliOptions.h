@@ -7,9 +7,14 @@
 #include <QString>
 #include <optional>
 
+// Switches left out of --help, for the build: they print the manual page's reference sections
+// and the completion's word lists, made from the same table as the parser.
+constexpr char ManualSwitch[] = "--aide-man";
+constexpr char CompletionSwitch[] = "--aide-completion";
+
 // What the command line asks for. Parse() never raises: a bad command line gives `error`.
 struct CliOptions {
-    enum class Mode { Help, Version, Ports, Exchange, Conformance, Chart };
+    enum class Mode { Help, Version, Manual, Completion, Ports, Exchange, Conformance, Chart };
 
     Mode mode = Mode::Help;
     ExchangeId exchange = ExchangeId::EchoTest;
@@ -38,7 +43,6 @@ struct CliOptions {
 
     bool Series() const { return repeat > 0 || durationMs > 0; }
     static CliOptions Parse(const QStringList &arguments);
-    static QString Usage();
 };
 
 // "500ms", "2s", "10min", "1h" or a bare number of seconds, in milliseconds.

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "ExchangeText.h"
+#include "ExitStatus.h"
 #include "MeasuringLine.h"
 #include "Printable.h"
 #include "Session.h"
@@ -104,11 +105,11 @@ int Conformance::Run() {
         ::Print(
             stdout,
             QStringLiteral("Essai interrompu par le signal %1 : pas de verdict.\n").arg(signal));
-        return 128 + signal;
+        return SignalCode(signal);
     }
     ::Print(stdout, conforms ? QStringLiteral("La carte est conforme.\n")
                              : QStringLiteral("La carte n'est pas conforme.\n"));
-    return conforms ? 0 : 1;
+    return Code(conforms ? ExitStatus::Done : ExitStatus::TransmissionFailed);
 }
 
 // Every later trial would only wait out the board's time-outs, and find nothing of its own.
@@ -117,7 +118,7 @@ int Conformance::OutOfStep(const Row &row) const {
             QStringLiteral("Essai arrêté : la carte n'est pas revenue en phase après « %1 ».\n"
                            "La carte n'est pas conforme.\n")
                 .arg(row.name));
-    return 1;
+    return Code(ExitStatus::TransmissionFailed);
 }
 
 QString Conformance::Interrupted(const QString &what) const {

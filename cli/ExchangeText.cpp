@@ -1,5 +1,6 @@
 #include "ExchangeText.h"
 
+#include "ExitStatus.h"
 #include "Printable.h"
 #include "Session.h"
 
@@ -84,15 +85,15 @@ int ExitStatus(Result result) {
     switch (result) {
     case Result::Ok:
     case Result::Skipped:
-        return 0;
+        return Code(ExitStatus::Done);
     case Result::PortError:
-        return 3;
+        return Code(ExitStatus::Port);
     case Result::NoReply:
     case Result::ShortReply:
     case Result::Unreadable:
-        return 5;
+        return Code(ExitStatus::Reply);
     default:
-        return 1;
+        return Code(ExitStatus::TransmissionFailed);
     }
 }
 

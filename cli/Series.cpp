@@ -6,6 +6,7 @@
 #include "CsvFile.h"
 #include "Exception.h"
 #include "ExchangeText.h"
+#include "ExitStatus.h"
 #include "Journal.h"
 #include "Session.h"
 
@@ -96,7 +97,7 @@ private:
     QString journalFailure_;
     QString chartFailure_; // the last chart could not be written
     bool chartReported_ = false;
-    int status_ = 0;
+    int status_ = Code(ExitStatus::Done);
     qint64 done_ = 0;
     qint64 skipped_ = 0;
 };
@@ -149,15 +150,15 @@ int Series::Run() {
             Exchange(slot);
         } catch (const EComPort &error) {
             Record(Row(slot, clock_.elapsed(), QDateTime::currentDateTime(), Result::PortError));
-            return Stopped(error.Message(), 3);
+            return Stopped(error.Message(), Code(ExitStatus::Port));
         }
         // Its row is written: the exchanges after it could not be journaled.
         if (!journalFailure_.isEmpty())
-            return Stopped(journalFailure_, 4);
+            return Stopped(journalFailure_, Code(ExitStatus::File));
     }
     if (const int signal = session_.Signals().Received())
         return Stopped(QStringLiteral("signal %1 reçu après %2 échange(s)").arg(signal).arg(done_),
-                       128 + signal);
+                       SignalCode(signal));
     EndProgressLine();
     return Finished(status_);
 }
@@ -168,7 +169,10 @@ int Series::Finished(int status) {
     if (chartFailure_.isEmpty() || SaveChart(ChartTries))
         return status;
     Print(stderr, QStringLiteral("velanor-cli : %1\n").arg(chartFailure_));
-    return status == 0 || status == 1 || status == 5 ? 4 : status;
+    return status == Code(ExitStatus::Done) || status == Code(ExitStatus::TransmissionFailed) ||
+                   status == Code(ExitStatus::Reply)
+               ? Code(ExitStatus::File)
+               : status;
 }
 
 bool Series::Continues(qint64 slot) const {
@@ -222,7 +226,8 @@ void Series::Exchange(qint64 slot) {
     row.received = ExchangeText::Bytes(outcome.received);
     row.discarded = stale.size();
     const int status = ExchangeText::ExitStatus(row.result);
-    if (status == 1 || (status == 5 && status_ == 0))
+    if (status == Code(ExitStatus::TransmissionFailed) ||
+        (status == Code(ExitStatus::Reply) && status_ == Code(ExitStatus::Done)))
         status_ = status;
     Record(row);
     if (!csv_)
@@ -309,7 +314,7 @@ void Series::Show(const ::Exchange &exchange, const TransactionOutcome &outcome,
     if (result == Result::Ok && exchange.frame == Exchange::Frame::Command)
         text += ExchangeText::Status(exchange, outcome) + QLatin1Char('\n');
     Print(stdout, text);
-    if (ExchangeText::ExitStatus(result) == 5)
+    if (ExchangeText::ExitStatus(result) == Code(ExitStatus::Reply))
         Print(stderr, ExchangeText::ReplyFault(exchange, outcome, result) + QLatin1Char('\n'));
     else if (result != Result::Ok)
         Print(stderr, QString::fromUtf8(WindowText::FailureStatus) + QLatin1Char('\n') +

@@ -7,7 +7,9 @@
 #include "Conformance.h"
 #include "Console.h"
 #include "Exception.h"
+#include "ExitStatus.h"
 #include "FileDoor.h"
+#include "HelpText.h"
 #include "Journal.h"
 #include "LineSettings.h"
 #include "PortList.h"
@@ -31,15 +33,15 @@ int ListPorts() {
             Print(stdout, line + QLatin1Char('\n'));
     } catch (const EComPort &error) {
         Error(error.Message());
-        return 3;
+        return Code(ExitStatus::Port);
     }
-    return 0;
+    return Code(ExitStatus::Done);
 }
 
 // The files of one run, each under the option that names it: an output that is another
 // output or an input would lose what the other holds. They are compared by what their names
-// lead to, before anything is opened or written: 2 when two are one, 4 when a name cannot be
-// followed, 0 otherwise.
+// lead to, before anything is opened or written: CommandLine when two are one, File when a name
+// cannot be followed, Done otherwise.
 int CheckDistinctFiles(const QList<std::pair<QString, QString>> &files) {
     QList<std::pair<QString, FileDoor::Identity>> seen;
     try {
@@ -53,15 +55,15 @@ int CheckDistinctFiles(const QList<std::pair<QString, QString>> &files) {
                 if (known == *identity) {
                     Error(QStringLiteral("%1 et %2 désignent le même fichier (--help pour l'aide)")
                               .arg(other, option));
-                    return 2;
+                    return Code(ExitStatus::CommandLine);
                 }
             seen.append({option, *identity});
         }
     } catch (const Exception &error) {
         Error(error.Message());
-        return 4;
+        return Code(ExitStatus::File);
     }
-    return 0;
+    return Code(ExitStatus::Done);
 }
 
 } // namespace
@@ -72,11 +74,14 @@ int main(int argc, char *argv[]) {
     const CliOptions options = CliOptions::Parse(application.arguments().mid(1));
     if (!options.error.isEmpty()) {
         Error(options.error + QStringLiteral(" (--help pour l'aide)"));
-        return 2;
+        return Code(ExitStatus::CommandLine);
     }
-    if (options.mode == CliOptions::Mode::Help) {
-        Print(stdout, CliOptions::Usage());
-        return 0;
+    if (options.mode == CliOptions::Mode::Help || options.mode == CliOptions::Mode::Manual ||
+        options.mode == CliOptions::Mode::Completion) {
+        Print(stdout, options.mode == CliOptions::Mode::Help     ? Usage()
+                      : options.mode == CliOptions::Mode::Manual ? ManualSections()
+                                                                 : CompletionWords());
+        return Code(ExitStatus::Done);
     }
     if (options.mode == CliOptions::Mode::Chart) {
         if (const int status =
@@ -87,12 +92,12 @@ int main(int argc, char *argv[]) {
             return DrawChart(options.csv, options.chart);
         } catch (const Exception &error) {
             Error(error.Message());
-            return 4;
+            return Code(ExitStatus::File);
         }
     }
     if (options.mode == CliOptions::Mode::Version) {
         Print(stdout, QStringLiteral("velanor-cli " VELANOR_VERSION "\n"));
-        return 0;
+        return Code(ExitStatus::Done);
     }
     if (options.mode == CliOptions::Mode::Ports)
         return ListPorts();
@@ -101,11 +106,11 @@ int main(int argc, char *argv[]) {
         line = LineSettings::Resolve(options);
     } catch (const Exception &error) {
         Error(error.Message()); // a configuration file that cannot be read
-        return 3;
+        return Code(ExitStatus::Port);
     }
     if (!line.error.isEmpty()) {
         Error(line.error);
-        return 2;
+        return Code(ExitStatus::CommandLine);
     }
     const QString config = options.config.isEmpty() ? ConfigurationFile() : options.config;
     if (const int status = CheckDistinctFiles({{QStringLiteral("--config"), config},
@@ -119,7 +124,7 @@ int main(int argc, char *argv[]) {
             journal = std::make_unique<Journal>(options.journal, QStringLiteral("velanor-cli"));
     } catch (const Exception &error) {
         Error(error.Message());
-        return 4;
+        return Code(ExitStatus::File);
     }
     TrafficJournal = journal.get();
     std::unique_ptr<Session> session;
@@ -127,7 +132,7 @@ int main(int argc, char *argv[]) {
         session = std::make_unique<Session>(line.settings, line.origin);
     } catch (const Exception &error) {
         Error(error.Message()); // the port, or its settings
-        return 3;
+        return Code(ExitStatus::Port);
     }
     try {
         const int status = options.mode == CliOptions::Mode::Conformance
@@ -138,12 +143,12 @@ int main(int argc, char *argv[]) {
         return status;
     } catch (const EComPort &error) {
         Error(error.WithPort(session->Port().Port()).Message());
-        return 3;
+        return Code(ExitStatus::Port);
     } catch (const Exception &error) {
         Error(error.Message());
         // A write that a stop signal ended ends the run as the signal does.
         if (const int signal = FileDoor::Stopped())
-            return 128 + signal;
-        return 4;
+            return SignalCode(signal);
+        return Code(ExitStatus::File);
     }
 }

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # velanor-cli's bash completion, run by bash itself: each case sets the words as bash splits the
 # command line (with "=" among the word breaks, "--port=x" is "--port" "=" "x"), calls the
-# function and compares COMPREPLY, element by element.
-# Usage: completion.sh COMPLETION-FILE
+# function and compares COMPREPLY, element by element. The options and commands it must know
+# are those that the program's --help lists.
+# Usage: completion.sh COMPLETION-FILE VELANOR-CLI
 set -uo pipefail
 source "$1"
+usage=$("$2" --help) || exit 1
+# "  --csv FICHIER   ..." and "  --tableur   ...": the option, and whether a value follows.
+valued=$(sed -n 's/^  \(--[a-z]*\) [A-Z][^ ]* .*/\1/p' <<<"$usage")
+switches=$(sed -n 's/^  \(--[a-z]*\)  .*/\1/p' <<<"$usage")
+commands=$(sed -n '/^Commandes :/,/^$/s/^  \([a-z]\+\).*/\1/p' <<<"$usage" | uniq)
+[ -n "$valued" ] && [ -n "$switches" ] && [ -n "$commands" ] || {
+    echo "FAIL : no option or command in $2 --help"
+    exit 1
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" && touch "mesure du jour.csv" "mesure.csv" "autre.txt"
@@ -66,6 +76,31 @@ expect "velanor-cli --controle=m" "--controle=materiel"
 expect "velanor-cli --bits 7 --bits ''" "5|6|7|8"
 # Values that are numbers get nothing.
 expect "velanor-cli --repeter ''" ""
+
+# The chart: its option takes a file, its command two.
+expect "velanor-cli --graphique mes" "mesure du jour.csv|mesure.csv"
+expect "velanor-cli graphique mes" "mesure du jour.csv|mesure.csv"
+expect "velanor-cli graphique mesure.csv au" "autre.txt"
+# After a command, the options that go with it.
+expect "velanor-cli --ec" "--ecriture"
+expect "velanor-cli conformite --ec" "--ecriture"
+expect "velanor-cli pression --ec" ""
+expect "velanor-cli pression --gr" "--graphique"
+expect "velanor-cli graphique --" "--help|--version"
+
+# Every option and command that --help lists completes, and after each option that takes a
+# value the next word is a command again.
+all_commands=$(paste -sd'|' <<<"$commands")
+for option in $valued $switches; do
+    expect "velanor-cli $option" "$option"
+done
+for option in $valued; do
+    expect "velanor-cli $option x ''" "$all_commands"
+    expect "velanor-cli $option=x ''" "$all_commands"
+done
+for command in $commands; do
+    expect "velanor-cli $command" "$command"
+done
 
 echo "$failed failed"
 [ "$failed" -eq 0 ]

@@ -254,6 +254,14 @@ if cli_ended absent 3; then
         fail "velanor-cli --port COM9 : $(cat "$work/absent.err")"
 fi
 
+# The help gives this system's examples: a COM port, the settings file with backslashes, no
+# device of Linux.
+run_cli aide --help
+if cli_ended aide 0; then
+    grep -q 'par exemple COM3' "$work/aide.out" && grep -qF 'c:\velanor.ini' "$work/aide.out" &&
+        ! grep -q '/dev/' "$work/aide.out" || fail "velanor-cli --help : $(cat "$work/aide.out")"
+fi
+
 # A series in CSV.
 run_cli serie pression --port COM5 --repeter 3 --csv "$(to_windows "$work/serie.csv")"
 if cli_ended serie 0; then

@@ -1,0 +1,21 @@
+#pragma once
+
+// What velanor-cli's exit status tells the caller; OptionTable's Statuses() says it in French for
+// --help and the manual page.
+enum class ExitStatus {
+    Done = 0,
+    TransmissionFailed = 1, // no echo or a wrong echo; a board that does not conform
+    CommandLine = 2,        // also one file for two uses, or no port to open
+    Port = 3,
+    File = 4,  // a CSV, chart or journal that cannot be read or written
+    Reply = 5, // a short, missing or unreadable reply
+};
+
+constexpr int Code(ExitStatus status) {
+    return static_cast<int>(status);
+}
+
+// A run that signal N stopped ends as the shell reports a process killed by it.
+constexpr int SignalCode(int signal) {
+    return 128 + signal;
+}

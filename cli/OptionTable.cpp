@@ -1,0 +1,426 @@
+#include "OptionTable.h"
+
+#include "ConfigurationFile.h"
+#include "HelpExamples.h"
+
+#include <QDir>
+
+const QList<Choice<TDataBits>> DataBitsChoices = {{"5", TDataBits::dbFive},
+                                                  {"6", TDataBits::dbSix},
+                                                  {"7", TDataBits::dbSeven},
+                                                  {"8", TDataBits::dbEight}};
+const QList<Choice<TParityBits>> ParityChoices = {
+    {"aucune", TParityBits::prNone},      {"impaire", TParityBits::prOdd},
+    {"paire", TParityBits::prEven},       {"marque", TParityBits::prMark},
+    {"espace", TParityBits::prSpace},     {"none", TParityBits::prNone, false},
+    {"odd", TParityBits::prOdd, false},   {"even", TParityBits::prEven, false},
+    {"mark", TParityBits::prMark, false}, {"space", TParityBits::prSpace, false}};
+const QList<Choice<TStopBits>> StopBitsChoices = {{"1", TStopBits::sbOneStopBit},
+                                                  {"1,5", TStopBits::sbOne5StopBits},
+                                                  {"2", TStopBits::sbTwoStopBits},
+                                                  {"1.5", TStopBits::sbOne5StopBits, false}};
+const QList<Choice<TFlowControl>> FlowChoices = {{"aucun", TFlowControl::fcNone},
+                                                 {"materiel", TFlowControl::fcHardware},
+                                                 {"logiciel", TFlowControl::fcSoftware},
+                                                 {"matériel", TFlowControl::fcHardware, false},
+                                                 {"none", TFlowControl::fcNone, false},
+                                                 {"hardware", TFlowControl::fcHardware, false},
+                                                 {"software", TFlowControl::fcSoftware, false}};
+
+QString Alternatives(QStringList words) {
+    const QString last = words.takeLast();
+    return words.isEmpty() ? last
+                           : words.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last;
+}
+
+namespace {
+
+// The rates offered by the completion; any other from MinBaudRate to MaxBaudRate is taken.
+const QStringList CommonRates = {"1200",  "2400",  "4800",  "9600",
+                                 "19200", "38400", "57600", "115200"};
+
+QList<OptionEntry> MakeOptions() {
+    using K = ValueKind;
+    using S = Scope;
+    return {
+        {OptionId::Config,
+         "--config",
+         "FICHIER",
+         K::File,
+         S::Line,
+         {},
+         "fichier de configuration (par défaut celui de la fenêtre, " +
+             QDir::toNativeSeparators(ConfigurationFile()) + ")",
+         R"(Fichier de configuration à lire au lieu de
+.IR @velanor_config_file@ .)"},
+        {OptionId::Port,
+         "--port",
+         "NOM",
+         K::Port,
+         S::Line,
+         {},
+         "port à ouvrir au lieu de celui de la configuration, par exemple " + PortExample(),
+         R"(Port à ouvrir au lieu de celui du fichier, par exemple /dev/ttyUSB0,
+/dev/serial/by\-id/usb\-…, ttyUSB0 ou COM1 (/dev/ttyS0).)"},
+        {OptionId::BaudRate, "--vitesse", "BAUDS", K::Number, S::Line, CommonRates,
+         "vitesse de la ligne (par exemple 19200)",
+         R"(Vitesse de la ligne, de 50 à 4000000 bauds, au lieu de celle du fichier (19200 pour la carte).)"},
+        {OptionId::DataBits, "--bits", "N", K::Words, S::Line, ShownWords(DataBitsChoices),
+         "bits de données : " + Alternatives(ShownWords(DataBitsChoices)),
+         R"(Bits de données\~: 5, 6, 7 ou 8.)"},
+        {OptionId::Parity, "--parite", "PARITÉ", K::Words, S::Line, ShownWords(ParityChoices),
+         Alternatives(ShownWords(ParityChoices)),
+         R"(\fBaucune\fR, \fBimpaire\fR, \fBpaire\fR, \fBmarque\fR ou \fBespace\fR (les noms de la boîte
+\(Fo\~Setup\~\(Fc, None, Odd, Even, Mark et Space, sont acceptés aussi).)"},
+        {OptionId::StopBits, "--arret", "N", K::Words, S::Line, ShownWords(StopBitsChoices),
+         "bits d'arrêt : " + Alternatives(ShownWords(StopBitsChoices)),
+         R"(Bits d'arrêt\~: 1, 1,5 (avec 5 bits de données seulement) ou 2 (avec 6 à 8 bits de données).)"},
+        {OptionId::FlowControl, "--controle", "CONTRÔLE", K::Words, S::Line,
+         ShownWords(FlowChoices),
+         "contrôle de flux : aucun, materiel (RTS/CTS) ou logiciel (XON/XOFF)",
+         R"(Contrôle de flux\~: \fBaucun\fR, \fBmateriel\fR (RTS/CTS) ou \fBlogiciel\fR (XON/XOFF).)"},
+        {OptionId::Journal,
+         "--journal",
+         "FICHIER",
+         K::File,
+         S::Line,
+         {},
+         "ajoute à FICHIER chaque salve d'octets, dans un sens ou dans l'autre, avec l'heure en "
+         "millisecondes",
+         R"(Ajoute à \fIFICHIER\fR chaque salve d'octets, dans un sens ou dans l'autre, avec le temps en
+millisecondes depuis l'ouverture du journal, au format du journal de
+.BR velanor\-board (1)\~;
+chaque ligne est écrite dès que la salve est finie. Si le journal ne peut plus être écrit, la
+série s'arrête (code 4) une fois la ligne de l'échange en cours écrite dans le CSV.)"},
+        {OptionId::Repeat,
+         "--repeter",
+         "N",
+         K::Number,
+         S::Series,
+         {},
+         "répète l'échange N fois (N créneaux)",
+         R"(Répète l'échange sur \fIN\fR créneaux.)"},
+        {OptionId::Duration,
+         "--duree",
+         "DURÉE",
+         K::Duration,
+         S::Series,
+         {},
+         "répète l'échange pendant DURÉE (ex. 10min) : aucun échange ne commence après",
+         R"(Répète l'échange pendant \fIDURÉE\fR\~: aucun échange ne commence après.)"},
+        {OptionId::Interval,
+         "--intervalle",
+         "DURÉE",
+         K::Duration,
+         S::Series,
+         {},
+         "avec --repeter ou --duree, l'écart entre deux créneaux : 1 s au moins (par défaut 1s) ; "
+         "un créneau où la carte est encore occupée est sauté",
+         R"(Avec \fB\-\-repeter\fR ou \fB\-\-duree\fR (seul, il est refusé)\~: écart entre deux créneaux, 1 s au moins (la carte a besoin d'une seconde après
+chaque échange)\~; 1 s par défaut.
+Une valeur plus courte est refusée.
+Le créneau \fIk\fR commence \fIk\fR intervalles après le départ, sur une horloge
+monotone\~; si la carte est encore occupée plus de 100 ms après son créneau, le créneau est
+sauté et compté, jamais rattrapé.
+Avant chaque échange, les caractères qui attendent dans le tampon de réception sont écartés,
+notés au journal et comptés dans la ligne.)"},
+        {OptionId::Csv,
+         "--csv",
+         "FICHIER",
+         K::File,
+         S::Series,
+         {},
+         "une ligne par créneau dans FICHIER (« - » : la sortie), séparée par des virgules, "
+         "nombres à point (RFC 4180)",
+         R"(Écrit une ligne par créneau dans \fIFICHIER\fR (\(Fo\~\-\~\(Fc\~: la sortie standard)\~:
+créneau, temps écoulé en secondes (horloge monotone), date et heure locales, fuseau
+(\(Fo\~UTC+01:00\~\(Fc), commande, statut, une colonne par lecture (la valeur de l'octet
+pour une grandeur, le texte reçu pour l'heure de la carte et les esclaves), octets envoyés,
+octets reçus, caractères écartés.
+Statuts\~: ok, pas d'écho, mauvais écho, pas de réponse, réponse courte, réponse illisible,
+créneau sauté, erreur du port.
+Sans autre option, le fichier suit la RFC 4180 (virgules, point décimal, UTF\-8).
+Chaque ligne est écrite entière et aussitôt\~; une série arrêtée par Ctrl+C, SIGTERM, un
+adaptateur débranché ou un disque plein ne laisse que des lignes entières et dit pourquoi
+elle s'est arrêtée.
+Un fichier qui n'est pas vide n'est jamais écrasé\~: sans \fB\-\-ajouter\fR ni
+\fB\-\-remplacer\fR, le programme sort avec 4.
+Sur un terminal, une ligne de progression s'affiche sur la sortie d'erreur.)"},
+        {OptionId::Spreadsheet,
+         "--tableur",
+         "",
+         K::None,
+         S::Series,
+         {},
+         "le CSV pour un tableur en français : « ; », virgule décimale, UTF-8 avec BOM",
+         R"(Écrit le CSV pour un tableur en français\~: point\-virgule, virgule décimale, UTF\-8 avec
+BOM, date et heure que le tableur reconnaît.)"},
+        {OptionId::Append,
+         "--ajouter",
+         "",
+         K::None,
+         S::Series,
+         {},
+         "ajoute les lignes à un CSV de même en-tête",
+         R"(Ajoute les lignes à la suite d'un CSV qui a le même en\-tête.)"},
+        {OptionId::Replace,
+         "--remplacer",
+         "",
+         K::None,
+         S::Series,
+         {},
+         "remplace un CSV qui n'est pas vide",
+         R"(Remplace un CSV qui n'est pas vide.)"},
+        {OptionId::Chart,
+         "--graphique",
+         "FICHIER",
+         K::File,
+         S::Series,
+         {},
+         "dessine la série en SVG dans FICHIER, remplacé après chaque ligne",
+         R"(Dessine la série en SVG dans \fIFICHIER\fR en fonction du temps (secondes, minutes, heures ou
+jours selon sa durée)\~: une courbe par octet lu, l'heure de la carte de 0 h à 24 h, une bande
+par esclave (haute quand son état n'est pas 00), échecs et créneaux sautés marqués\~; le fichier
+est remplacé d'un coup après chaque ligne, pour un coût qui ne croît pas avec la série. Avec
+\fB\-\-ajouter\fR, les séries que le CSV a déjà sont dessinées aussi, chacune à part, à son
+départ selon l'heure. S'il ne peut l'être (un autre programme le tient ouvert, dossier en
+lecture seule), la série continue, l'erreur est dite une fois et le graphique est réécrit aux lignes suivantes puis
+à la fin\~; le code est 4 seulement si le dernier graphique n'a pu être écrit.)"},
+        {OptionId::StoreAddress,
+         "--ecriture",
+         "ADRESSE",
+         K::Number,
+         S::Conformance,
+         {},
+         "conformite : essaie aussi l'écriture, à ADRESSE, de l'octet qui s'y trouve",
+         R"(Avec \fBconformite\fR\~: essaie aussi l'écriture du stockage, à \fIADRESSE\fR, de l'octet
+qui s'y trouve déjà.)"},
+        {OptionId::Supply,
+         "--alimentation",
+         "OCTET",
+         K::Number,
+         S::Conformance,
+         {},
+         "conformite : essaie aussi le réglage de l'alimentation",
+         R"(Avec \fBconformite\fR\~: essaie aussi le réglage de l'alimentation.)"},
+        {OptionId::Help,
+         "--help",
+         "",
+         K::None,
+         S::Any,
+         {},
+         "affiche cette aide",
+         R"(Affiche l'aide.)"},
+        {OptionId::Version,
+         "--version",
+         "",
+         K::None,
+         S::Any,
+         {},
+         "affiche la version",
+         R"(Affiche la version.)"},
+    };
+}
+
+QList<CommandEntry> MakeCommands() {
+    using C = CommandKind;
+    using E = ExchangeId;
+    return {
+        {"echo",
+         "",
+         C::Exchange,
+         E::EchoTest,
+         {},
+         "test d'écho (bouton « ? »)",
+         R"(Test d'écho (bouton \(Fo\~?\~\(Fc).)"},
+        {"esclaves",
+         "",
+         C::Exchange,
+         E::Slaves,
+         {},
+         "« Les esclaves fonctionnent-ils? »",
+         R"(État des six esclaves.)"},
+        {"pression",
+         "",
+         C::Exchange,
+         E::Pressure,
+         {},
+         "mesure de la pression",
+         R"(Ronflement et pression.)"},
+        {"heure",
+         "",
+         C::Exchange,
+         E::Clock,
+         {},
+         "« Quelle heure est-il? »",
+         R"(Heure de la carte.)"},
+        {"turbine",
+         "on VITESSE",
+         C::Exchange,
+         E::TurbineOn,
+         {65535},
+         "moteur en marche à VITESSE (0 à 65535)",
+         R"(Moteur en marche à \fIVITESSE\fR (0 à 65535).)"},
+        {"turbine", "off", C::Exchange, E::TurbineOff, {}, "moteur arrêté", R"(Moteur arrêté.)"},
+        {"lire",
+         "ADRESSE",
+         C::Exchange,
+         E::StorageRead,
+         {65535},
+         "lit l'octet du stockage à ADRESSE (0 à 65535)",
+         R"(Lit l'octet du stockage à \fIADRESSE\fR (0 à 65535).)"},
+        {"sauvegarder",
+         "ADRESSE OCTET",
+         C::Exchange,
+         E::StorageSave,
+         {65535, 255},
+         "écrit OCTET (0 à 255) à ADRESSE",
+         R"(Écrit \fIOCTET\fR (0 à 255) à \fIADRESSE\fR.)"},
+        {"infrarouge",
+         "OCTET",
+         C::Exchange,
+         E::InfraRed,
+         {255},
+         "envoie OCTET par la liaison infra-rouge",
+         R"(Envoie \fIOCTET\fR par la liaison infra\-rouge.)"},
+        {"reception",
+         "",
+         C::Exchange,
+         E::Reception,
+         {},
+         "octet reçu par la liaison infra-rouge",
+         R"(Octet reçu par la liaison infra\-rouge.)"},
+        {"alimentation",
+         "OCTET",
+         C::Exchange,
+         E::Supply,
+         {255},
+         "réglage de l'alimentation",
+         R"(Réglage de l'alimentation.)"},
+        {"conformite",
+         "",
+         C::Conformance,
+         E::EchoTest,
+         {},
+         "essaie chaque échange une fois et dit si la carte respecte le protocole",
+         R"(Essaie chaque échange une fois (turbine en marche à la vitesse 0 puis arrêtée, infra\-rouge
+00, lecture du stockage) et vérifie l'écho, le nombre de caractères de chaque réponse, les
+chiffres hexadécimaux en majuscules, l'écart entre deux caractères et la durée d'une lecture
+face aux délais du port, et les caractères qui arrivent après l'échange.
+Affiche un tableau de 79 colonnes au plus, une ligne par échange dès qu'il est fini, avec
+les temps mesurés (\(Fo\~expiré\~\(Fc pour une lecture qui n'a rien reçu) et le résultat,
+\(Fo\~conforme\~\(Fc ou le nombre de fautes, chaque faute sur une ligne en retrait sous
+celle de l'échange, avec les caractères en trop ou tardifs eux\-mêmes.
+Sort avec 0 seulement si la carte est conforme.
+Après un essai fautif, la carte est remise en phase (silence sur la ligne, test d'écho,
+silence encore, jusqu'à trois fois) pour que chaque ligne ne nomme que les fautes de son
+échange\~; une carte qui ne revient pas en phase arrête l'essai après cet échange\~:
+\(Fo\~Essai arrêté\~: la carte n'est pas revenue en phase après \(Fo\~echo\~\(Fc.\~\(Fc
+puis le verdict, code 1.
+Un signal (Ctrl+C) ne laisse commencer ni échange ni remise en phase\~; la ligne de l'essai en
+cours dit ce qu'il a coupé (\(Fo\~échange interrompu par le signal 2\~\(Fc, résultat
+\(Fo\~inachevé\~\(Fc) et l'essai ne donne pas de verdict.)"},
+        {"ports",
+         "",
+         C::Ports,
+         E::EchoTest,
+         {},
+         PortsHelp(),
+         R"(Liste les ports série du système, un par ligne, tels que la boîte \(Fo\~Setup\~\(Fc de la
+fenêtre les propose (ttyS0, ttyUSB0…), chacun suivi, après une tabulation, des noms stables de
+.I /dev/serial/by\-id
+qui le désignent et qui ne changent pas d'un branchement à l'autre.
+N'ouvre aucun port et ne lit pas le fichier de configuration.)"},
+        {"graphique",
+         "CSV SVG",
+         C::Chart,
+         E::EchoTest,
+         {},
+         "dessine dans SVG le graphique d'une série déjà écrite dans CSV (l'une ou l'autre forme)",
+         R"(Dessine dans \fISVG\fR le graphique de la série écrite dans \fICSV\fR, de l'une ou
+l'autre forme (voir \fB\-\-graphique\fR), lu par morceaux\~: une ligne illisible ou de plus
+de 4 Mo est laissée hors du graphique et signalée.)"},
+    };
+}
+
+QList<StatusEntry> MakeStatuses() {
+    auto code = [](ExitStatus status) { return QString::number(Code(status)); };
+    return {
+        {code(ExitStatus::Done), "fait",
+         R"(Fait (série\~: chaque échange a réussi\~; conformité\~: la carte est conforme).)"},
+        {code(ExitStatus::TransmissionFailed), "transmission échouée (pas d'écho, mauvais écho)",
+         R"(Transmission échouée (écho faux ou absent), ou carte non conforme.
+Un écho faux est nommé\~: \(Fo\~Mauvais écho\~: \(Fo\~03\~\(Fc reçu, \(Fo\~02\~\(Fc
+attendu.\~\(Fc
+Pour une série\~: un échange au moins a échoué sur l'écho.)"},
+        {code(ExitStatus::CommandLine),
+         "ligne de commande incorrecte, un même fichier pour deux usages ou aucun port",
+         R"(Ligne de commande incorrecte, \-\-csv et \-\-journal sur un même fichier, ou aucun port
+à ouvrir\~: \fB\-\-config\fR désigne un fichier absent, ou ni \fB\-\-port\fR ni le fichier ne
+donnent de port.)"},
+        {code(ExitStatus::Port), "erreur du port",
+         R"(Erreur du port, avec le texte de la couche série et son numéro d'erreur, ou port du fichier
+de configuration refusé (ni port série ni terminal de ce compte).)"},
+        {code(ExitStatus::File),
+         "fichier CSV, graphique ou journal impossible à lire ou à écrire (un CSV qui n'est pas "
+         "vide sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées hors "
+         "du graphique)",
+         R"(Fichier CSV, graphique ou journal impossible à lire ou à écrire\~: un tube nommé sans lecteur
+(aussitôt), le lien symbolique d'un autre compte que le vôtre ou root (à n'importe quel nom du
+chemin), un disque plein (l'échange en cours finit d'abord sur la ligne)\~; ou CSV non vide sans
+\fB\-\-ajouter\fR ni \fB\-\-remplacer\fR\~; ou, pour \fBgraphique\fR, des lignes illisibles
+laissées hors du graphique, qui est tout de même écrit.)"},
+        {code(ExitStatus::Reply), "réponse courte, absente ou illisible",
+         R"(Réponse courte, absente ou illisible (une série\~: aucun échec d'écho, mais une telle
+réponse).)"},
+        {QString::number(SignalCode(0)) + "+N", "série arrêtée par le signal N",
+         R"(Série ou essai arrêté par le signal \fIN\fR (130 pour Ctrl+C)\~; un SIGHUP ignoré au
+lancement (\fBnohup\fR) le reste.)"},
+    };
+}
+
+} // namespace
+
+const QList<OptionEntry> &Options() {
+    static const QList<OptionEntry> options = MakeOptions();
+    return options;
+}
+
+const OptionEntry *FindOption(const QString &name) {
+    for (const OptionEntry &option : Options())
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+const QList<CommandEntry> &Commands() {
+    static const QList<CommandEntry> commands = MakeCommands();
+    return commands;
+}
+
+QStringList CommandNames() {
+    QStringList names;
+    for (const CommandEntry &command : Commands())
+        if (!names.contains(command.name))
+            names << command.name;
+    return names;
+}
+
+bool GoesWith(Scope scope, CommandKind kind) {
+    switch (scope) {
+    case Scope::Any:
+        return true;
+    case Scope::Line:
+        return kind == CommandKind::Exchange || kind == CommandKind::Conformance;
+    case Scope::Series:
+        return kind == CommandKind::Exchange;
+    case Scope::Conformance:
+        return kind == CommandKind::Conformance;
+    }
+    return false;
+}
+
+const QList<StatusEntry> &Statuses() {
+    static const QList<StatusEntry> statuses = MakeStatuses();
+    return statuses;
+}

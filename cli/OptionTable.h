@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ComSettings.h"
+#include "Exchange.h"
+#include "ExitStatus.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// velanor-cli's options, commands and exit statuses, once: the parser, --help, the manual page
+// and the bash completion are all made from these lists.
+
+enum class OptionId {
+    Help,
+    Version,
+    Config,
+    Port,
+    BaudRate,
+    DataBits,
+    Parity,
+    StopBits,
+    FlowControl,
+    Journal,
+    Repeat,
+    Duration,
+    Interval,
+    Csv,
+    Spreadsheet,
+    Append,
+    Replace,
+    Chart,
+    StoreAddress,
+    Supply,
+};
+
+// What an option's value is, for the completion: a file name, a port of the system, words from
+// a list, or something typed (a number, a duration).
+enum class ValueKind { None, File, Port, Number, Duration, Words };
+
+// The commands an option goes with.
+enum class Scope {
+    Any,         // every command
+    Line,        // those that open the port: the board's exchanges and conformite
+    Series,      // the board's exchanges, one or a series
+    Conformance, // conformite alone
+};
+
+enum class CommandKind { Exchange, Conformance, Ports, Chart };
+
+struct OptionEntry {
+    OptionId id;
+    QString name;     // "--csv"
+    QString argument; // "FICHIER"; empty for a switch
+    ValueKind kind;
+    Scope scope;
+    QStringList words; // the values offered by the completion
+    QString help;      // one paragraph for --help
+    QString manual;    // the manual page's paragraph, in roff
+};
+
+struct CommandEntry {
+    QString name;      // "turbine"
+    QString arguments; // "on VITESSE": one entry for each form of a command
+    CommandKind kind;
+    ExchangeId exchange;
+    QList<int> maxima; // the range of each number after the form's words
+    QString help;
+    QString manual;
+};
+
+struct StatusEntry {
+    QString code; // "3", "128+N"
+    QString help;
+    QString manual;
+};
+
+const QList<OptionEntry> &Options();
+const OptionEntry *FindOption(const QString &name);
+const QList<CommandEntry> &Commands();
+QStringList CommandNames(); // each command once, in the order of Commands()
+bool GoesWith(Scope scope, CommandKind kind);
+const QList<StatusEntry> &Statuses();
+
+// A line setting's words on the command line, the first ones shown in errors and in the help;
+// the Setup dialog's English names are taken too.
+template <typename Enum> struct Choice {
+    const char *word;
+    Enum value;
+    bool shown = true;
+};
+
+extern const QList<Choice<TDataBits>> DataBitsChoices;
+extern const QList<Choice<TParityBits>> ParityChoices;
+extern const QList<Choice<TStopBits>> StopBitsChoices;
+extern const QList<Choice<TFlowControl>> FlowChoices;
+
+template <typename Enum> QStringList ShownWords(const QList<Choice<Enum>> &choices) {
+    QStringList words;
+    for (const Choice<Enum> &choice : choices)
+        if (choice.shown)
+            words << QString::fromUtf8(choice.word);
+    return words;
+}
+
+// "a, b ou c"
+QString Alternatives(QStringList words);
+
+constexpr int MinBaudRate = 50;
+constexpr int MaxBaudRate = 4000000;
