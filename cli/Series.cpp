@@ -30,6 +30,16 @@ constexpr qint64 LongestWaitMs = 3600000;
 constexpr int ChartTries = 3;
 constexpr qint64 ChartRetryMs = 50;
 
+QString StatusLine(const Exchange &exchange, const TransactionOutcome &outcome) {
+    if (outcome.status == TransactionOutcome::Status::Done) {
+        // The infra-red fetch has no closing report; its row says what came.
+        return exchange.frame == Exchange::Frame::Request
+                   ? QStringLiteral("Réponse reçue.")
+                   : QString::fromUtf8(WindowText::SuccessStatus);
+    }
+    return QString::fromUtf8(WindowText::FailureStatus);
+}
+
 // One row of the series: an exchange, or a slot in which none started.
 struct Row {
     Row(qint64 slot, qint64 elapsedMs, const QDateTime &time, Result result)
@@ -291,7 +301,7 @@ void Series::Show(const ::Exchange &exchange, const TransactionOutcome &outcome,
     for (const QString &line : ExchangeText::Readings(exchange, outcome))
         text += line + QLatin1Char('\n');
     if (result == Result::Ok && exchange.frame == Exchange::Frame::Command)
-        text += ExchangeText::Status(exchange, outcome) + QLatin1Char('\n');
+        text += StatusLine(exchange, outcome) + QLatin1Char('\n');
     Print(stdout, text);
     if (ExchangeText::ExitStatus(result) == 5)
         Print(stderr, ExchangeText::ReplyFault(exchange, outcome, result) + QLatin1Char('\n'));

@@ -1,6 +1,5 @@
 #include "Chart.h"
 
-#include "Console.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 
@@ -18,7 +17,6 @@ constexpr double Left = 80;
 constexpr double Right = 740; // the legend goes beyond
 constexpr double Top = 60;
 constexpr double Bottom = 470;
-constexpr qint64 MaxCsvBytes = 256LL << 20;
 // Beyond this many points a line keeps, in each column of pixels, only its extremes.
 constexpr int MaxPoints = 2 * static_cast<int>(Right - Left);
 constexpr int MaxDots = 200;
@@ -533,17 +531,4 @@ Chart Chart::FromCsv(QByteArrayView csv, const QString &path, Skipped &skipped) 
                   numbered ? std::optional<qint64>(number) : std::nullopt);
     }
     return chart;
-}
-
-int DrawChart(const QString &csvPath, const QString &svgPath) {
-    const QByteArray csv = Chart::ReadCsv(csvPath, MaxCsvBytes);
-    Chart::Skipped skipped;
-    const Chart chart = Chart::FromCsv(csv, csvPath, skipped);
-    Chart::Save(svgPath, chart.Svg());
-    for (const QString &why : skipped.first)
-        Print(stderr, QStringLiteral("velanor-cli : %1 : %2\n").arg(csvPath, why));
-    if (skipped.count > 0)
-        Fail(csvPath,
-             QStringLiteral("%1 ligne(s) laissée(s) hors du graphique").arg(skipped.count));
-    return 0;
 }

@@ -64,6 +64,3 @@ private:
     std::deque<quint16> values_;
     std::optional<qint64> slot_;
 };
-
-// The command "graphique CSV SVG".
-int DrawChart(const QString &csvPath, const QString &svgPath);

@@ -1,7 +1,6 @@
 #include "ExchangeText.h"
 
 #include "Printable.h"
-#include "Session.h"
 
 namespace ExchangeText {
 
@@ -110,16 +109,6 @@ QStringList Readings(const Exchange &exchange, const TransactionOutcome &outcome
     for (int line = 0; line < exchange.readings.size(); ++line)
         lines << ReadingText(exchange, line, ShownReplies(outcome));
     return lines;
-}
-
-QString Status(const Exchange &exchange, const TransactionOutcome &outcome) {
-    if (outcome.status == TransactionOutcome::Status::Done) {
-        // The infra-red fetch has no closing report; its row says what came.
-        return exchange.frame == Exchange::Frame::Request
-                   ? QStringLiteral("Réponse reçue.")
-                   : QString::fromUtf8(WindowText::SuccessStatus);
-    }
-    return QString::fromUtf8(WindowText::FailureStatus);
 }
 
 QString ReplyFault(const Exchange &exchange, const TransactionOutcome &outcome, Result result) {

@@ -6,10 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// An exchange as the command line shows it, in text: the trace, the reading lines, the status
-// line, and how it judges the replies. The window counts a short reply as done; the command line
-// does not: each reply must be two hexadecimal digits. Every character from the board is shown
-// through Printable().
+// An exchange in text: the trace, the reading lines, and how a series judges the replies. The
+// window counts a short reply as done; a series does not: each reply must be two hexadecimal
+// digits. Every character from the board is shown through Printable().
 namespace ExchangeText {
 
 // Skipped is a series' slot in which no exchange started: the board was still busy.
@@ -36,7 +35,6 @@ int ExitStatus(Result result);
 QString Trace(const TransactionOutcome &outcome); // "$02 $02 $1A $7F"
 // The reading lines of an exchange whose replies all came whole.
 QStringList Readings(const Exchange &exchange, const TransactionOutcome &outcome);
-QString Status(const Exchange &exchange, const TransactionOutcome &outcome);
 // For a reply that is short or unreadable: what came, against what was expected.
 QString ReplyFault(const Exchange &exchange, const TransactionOutcome &outcome, Result result);
 // The bytes of a list, separated by blanks, as they went or came.

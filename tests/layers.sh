@@ -13,7 +13,7 @@ failed=0
 # plant FILE HEADER: a copy of the tree where FILE includes HEADER must fail.
 plant() {
     rm -rf "$work/tree" && mkdir "$work/tree"
-    cp -r "$root"/{serial,settings,exchange,app,modules,cli,tools} "$work/tree"
+    cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools} "$work/tree"
     printf '#include "%s"\n' "$2" >>"$work/tree/$1"
     local lines
     lines=$(wc -l <"$work/tree/$1")
@@ -32,9 +32,14 @@ plant serial/TComPort.h Unit1.h            # the line below the window
 plant settings/IniFile.cpp Transaction.h   # the settings file below the exchanges
 plant settings/ConfigurationFile.h Journal.h
 plant exchange/Transaction.cpp SetupDialog.h
+plant exchange/Journal.cpp CsvFile.h         # the exchanges below the series
+plant series/Chart.cpp Console.h            # the series engine prints nothing
+plant series/ExchangeText.cpp Session.h
+plant series/CsvFile.cpp Unit1.h
 plant cli/main.cpp Unit1.h                 # the command line apart from the window
 plant cli/Session.h TComLed.h
 plant app/Unit1.cpp Session.h              # the window apart from the command line
 plant modules/Pressure.cpp CliOptions.h
+plant tools/TrafficPrinter.cpp Chart.h
 plant tools/BoardSimulator.cpp TComPort.h  # the simulator apart from everything
 [ "$failed" -eq 0 ]
