@@ -7,12 +7,16 @@
 #include "Transaction.h"
 
 #include <QDeadlineTimer>
+#include <chrono>
 #include <memory>
 
 // The command line's link to the board: the port with the window's settings, the journal,
 // the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
 class Session : private TransactionView {
 public:
+    static constexpr int LockoutMs = 1000;
+    static constexpr std::chrono::milliseconds LockoutSlack{5};
+
     // Opens the port with `settings`, its name given by `origin`; raises EComPort, naming the
     // port.
     Session(const TComSettings &settings, PortOrigin origin);
@@ -21,17 +25,28 @@ public:
     // out yet.
     ~Session() override;
 
+    // Runs the event loop until `deadline`, or a stop signal.
+    void WaitUntil(QDeadlineTimer deadline) const;
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
-    // The same, giving up at `deadline`; true when the board is free.
+    // Until the lockout ends, even after a stop signal: what the board sends meanwhile still
+    // belongs to the last exchange.
+    void FinishLockout();
+    // The same, giving up at `deadline`; true when the board is free. The lockout ends on the
+    // monotonic clock at the moment it is due, not at the timer's tick, which comes later.
     bool WaitForBoard(QDeadlineTimer deadline);
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
-    // default). Serial failures are raised, naming the port.
-    TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr);
+    // default). An exchange that starts `late` after the moment it was due (a series' slot)
+    // counts its lockout from that moment, up to LockoutSlack earlier than its start: waking
+    // takes a little time, and at the shortest interval each such delay would push every later
+    // slot. Serial failures are raised, naming the port.
+    TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr,
+                           std::chrono::nanoseconds late = {});
     TComPort &Port() { return port_; }
     const StopSignals &Signals() const { return signals_; }
 
 private:
+    void SleepUntil(QDeadlineTimer until) const;
     void Begin(const Exchange &) override {}
     bool PortOpen() const override;
     TransactionOutcome Transact(const Exchange &exchange, const QList<int> &arguments,
@@ -44,7 +59,8 @@ private:
 
     StopSignals signals_;
     TComPort port_;
-    TTimer timer_{nullptr, 1000};
+    TTimer timer_{nullptr, LockoutMs};
+    QDeadlineTimer lockoutEnd_{QDeadlineTimer::Forever};
     PortLine line_{port_};
     std::unique_ptr<Transaction> transaction_;
 };

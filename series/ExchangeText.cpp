@@ -67,6 +67,8 @@ QString Name(Result result) {
         return QStringLiteral("réponse courte");
     case Result::Unreadable:
         return QStringLiteral("réponse illisible");
+    case Result::Doubtful:
+        return QStringLiteral("douteux");
     case Result::Busy:
         return QStringLiteral("carte occupée");
     case Result::PortClosed:
@@ -89,6 +91,7 @@ int ExitStatus(Result result) {
     case Result::NoReply:
     case Result::ShortReply:
     case Result::Unreadable:
+    case Result::Doubtful:
         return 5;
     default:
         return 1;

@@ -11,7 +11,9 @@
 // digits. Every character from the board is shown through Printable().
 namespace ExchangeText {
 
-// Skipped is a series' slot in which no exchange started: the board was still busy.
+// Skipped is a series' slot in which no exchange started: the board was still busy. Doubtful is an
+// exchange after whose reads characters came during the board's lockout: its reply may have come
+// late, or been another's.
 enum class Result {
     Ok,
     NoEcho,
@@ -19,6 +21,7 @@ enum class Result {
     NoReply,
     ShortReply,
     Unreadable,
+    Doubtful,
     Busy,
     PortClosed,
     PortError, // the serial layer failed: the series stops
@@ -29,7 +32,7 @@ Result Judge(const Exchange &exchange, const TransactionOutcome &outcome);
 // The result's name in a CSV row's status: "ok", "pas d'écho", "réponse courte"…
 QString Name(Result result);
 // The exit status of one exchange: 0 done (or skipped), 1 failed transmission, 3 port error,
-// 5 short or unreadable reply.
+// 5 short, unreadable or doubtful reply.
 int ExitStatus(Result result);
 
 QString Trace(const TransactionOutcome &outcome); // "$02 $02 $1A $7F"
