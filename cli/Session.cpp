@@ -20,6 +20,8 @@ namespace {
 constexpr qint64 NsPerMs = 1000000;
 // The longest single wait: Qt's timers count milliseconds in an int.
 constexpr qint64 LongestWaitMs = 3600000;
+// How long before a moment that must be kept to the microsecond the program stops sleeping.
+constexpr qint64 SpinNs = 3 * NsPerMs;
 
 // "/dev/ttyUSB0, BaudRate=19200, StopBits=1, …", with the configuration file's keys and names.
 QString Described(const TComSettings &settings) {
@@ -86,13 +88,17 @@ void Session::WaitUntil(QDeadlineTimer deadline) const {
         SleepUntil(deadline);
 }
 
-// Qt's timers count whole milliseconds in an int: the last one is slept on the clock.
+// Qt's timers count whole milliseconds, and a busy machine wakes a sleeper late: the event loop
+// runs until shortly before `until`, and the rest is spent watching the clock. At the shortest
+// interval a slot cannot start before the lockout of the one before ends, so any delay in
+// waking would be carried to every later slot.
 void Session::SleepUntil(QDeadlineTimer until) const {
     const qint64 ns = until.isForever() ? LongestWaitMs * NsPerMs : until.remainingTimeNSecs();
-    if (ns >= NsPerMs)
-        signals_.Wait(std::min(ns / NsPerMs, LongestWaitMs));
-    else if (ns > 0)
-        QThread::usleep(static_cast<unsigned long>((ns + 999) / 1000));
+    if (ns > SpinNs)
+        signals_.Wait(std::min((ns - SpinNs) / NsPerMs + 1, LongestWaitMs));
+    else
+        while (!until.hasExpired()) {
+        }
 }
 
 TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, ByteLine *line,
@@ -101,11 +107,10 @@ TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, Byte
     if (exchange.frame == Exchange::Frame::Command) {
         WaitForBoard();
         if (!timer_.Enabled())
-            lockoutEnd_ =
-                QDeadlineTimer(std::chrono::milliseconds(LockoutMs) -
-                                   std::clamp<std::chrono::nanoseconds>(
-                                       late, std::chrono::nanoseconds::zero(), LockoutSlack),
-                               Qt::PreciseTimer);
+            lockoutEnd_ = QDeadlineTimer(
+                std::chrono::milliseconds(LockoutMs) -
+                    std::clamp<std::chrono::nanoseconds>(late - CatchUpFrom, {}, CatchUp),
+                Qt::PreciseTimer);
     }
     try {
         return Transact(exchange, arguments, line);

@@ -15,7 +15,8 @@
 class Session : private TransactionView {
 public:
     static constexpr int LockoutMs = 1000;
-    static constexpr std::chrono::milliseconds LockoutSlack{5};
+    static constexpr std::chrono::milliseconds CatchUpFrom{50};
+    static constexpr std::chrono::milliseconds CatchUp{1};
 
     // Opens the port with `settings`, its name given by `origin`; raises EComPort, naming the
     // port.
@@ -36,10 +37,10 @@ public:
     // monotonic clock at the moment it is due, not at the timer's tick, which comes later.
     bool WaitForBoard(QDeadlineTimer deadline);
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
-    // default). An exchange that starts `late` after the moment it was due (a series' slot)
-    // counts its lockout from that moment, up to LockoutSlack earlier than its start: waking
-    // takes a little time, and at the shortest interval each such delay would push every later
-    // slot. Serial failures are raised, naming the port.
+    // default). Serial failures are raised, naming the port. An exchange that starts `late`,
+    // more than CatchUpFrom after the moment it was due (a series' slot), shortens its lockout by
+    // at most CatchUp: at the shortest interval, the time taken to wake at each lockout's end
+    // would otherwise add up from slot to slot until one is skipped.
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr,
                            std::chrono::nanoseconds late = {});
     TComPort &Port() { return port_; }

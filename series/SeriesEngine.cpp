@@ -77,10 +77,10 @@ void SeriesEngine::Exchange(qint64 slot) {
             QStringLiteral("%1 caractère(s) écarté(s) avant l'échange").arg(stale.size()));
     SeriesRow row;
     row.slot = slot;
+    row.time = QDateTime::currentDateTime();
     const qint64 lateNs =
         QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() - Due(slot).deadlineNSecs();
-    row.elapsedMs = (SlotMs(slot) * NsPerMs + lateNs) / NsPerMs;
-    row.time = QDateTime::currentDateTime();
+    row.elapsedMs = SlotMs(slot) + lateNs / NsPerMs;
     try {
         row.outcome = link_.Run(plan_.exchange, plan_.arguments, std::chrono::nanoseconds(lateNs));
     } catch (const EJournalAfterExchange &failure) {
@@ -135,10 +135,13 @@ void SeriesEngine::Skip(qint64 slot) {
     Report(row);
 }
 
-// The port's failure has its row, after that of the last exchange that ended.
+// The port's failure has its row, after that of the last exchange that ended: when that was
+// this slot's, the failure takes the next slot.
 void SeriesEngine::Failed(qint64 slot, const EComPort &error) {
     if (pending_ && !settled_)
         Complete();
+    if (pending_ && pending_->slot == slot)
+        ++slot;
     ReportPending();
     SeriesRow row;
     row.slot = slot;

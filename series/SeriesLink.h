@@ -19,8 +19,8 @@ public:
     // Until the board's lockout ends, giving up at `deadline`; true when the board is free.
     virtual bool WaitForBoard(QDeadlineTimer deadline) = 0;
     virtual void WaitForLockoutEnd() = 0;
-    // One exchange, which starts `late` after its slot. Raises EComPort for the serial layer and
-    // EJournalAfterExchange for the journal, as the transaction does.
+    // One exchange, once the board is free, `late` after its slot. Raises EComPort for the
+    // serial layer and EJournalAfterExchange for the journal, as the transaction does.
     virtual TransactionOutcome Run(ExchangeId id, const QList<int> &arguments,
                                    std::chrono::nanoseconds late) = 0;
     // The characters that wait in the receive buffer, at once, journaled. Raises EComPort.
