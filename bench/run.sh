@@ -58,3 +58,8 @@ for option in --help --version; do
             ct / bt, ct / bt <= 1.2 ? "met" : "MISSED", cm / bm, cm / bm <= 1.2 ? "met" : "MISSED"
     }'
 done
+echo
+echo "== 5. The grid of a series at 1 s: lateness of each start after its slot, skipped slots"
+echo "   (${VELANOR_GRID_SLOTS:-3600} slots idle, then as many with a core busy)"
+"$root/bench/grid.sh" "$build/velanor-cli" "$build/tools/velanor-board" "${VELANOR_GRID_SLOTS:-3600}"
+
