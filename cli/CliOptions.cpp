@@ -401,18 +401,20 @@ Les durées s'écrivent 500ms, 2s, 10min ou 1h. Les réglages de la ligne donné
 ici passent avant ceux du fichier de configuration. Le port vient de --port,
 sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
 
-Avant chaque échange, les caractères qui attendent encore (en trop, tardifs) sont
-écartés, notés au journal et comptés dans la colonne « écartés ».
+Avant chaque échange, les caractères venus hors de tout échange sont écartés,
+notés au journal et comptés dans la colonne « écartés ». Ceux venus après une
+réponse, pendant la seconde de repos de la carte, rendent la ligne « douteux » et
+sont ajoutés à son « reçu ».
 
 Statuts d'une ligne : ok, pas d'écho, mauvais écho, pas de réponse, réponse
-courte, réponse illisible, créneau sauté, erreur du port.
+courte, réponse illisible, douteux, créneau sauté, erreur du port.
 
 Code de sortie : 0 fait, 1 transmission échouée (pas d'écho, mauvais écho),
 2 ligne de commande incorrecte, un même fichier pour deux usages ou aucun port,
 3 erreur du port, 4 fichier CSV,
 graphique ou journal impossible à lire ou à écrire (un CSV qui n'est pas vide
 sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées
-hors du graphique), 5 réponse courte, absente ou illisible, 128+N
+hors du graphique), 5 réponse courte, absente, illisible ou douteuse, 128+N
 série arrêtée par le signal N. Pour une série : 1 si un échange a échoué, sinon 5 si une réponse
 était courte, sinon 0.
 )");
