@@ -15,8 +15,8 @@
 class Session : private TransactionView {
 public:
     static constexpr int LockoutMs = 1000;
-    static constexpr std::chrono::milliseconds CatchUpFrom{50};
-    static constexpr std::chrono::milliseconds CatchUp{1};
+    static constexpr std::chrono::milliseconds CatchUpFrom{20};
+    static constexpr std::chrono::milliseconds CatchUp{4};
 
     // Opens the port with `settings`, its name given by `origin`; raises EComPort, naming the
     // port.
@@ -39,8 +39,9 @@ public:
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
     // default). Serial failures are raised, naming the port. An exchange that starts `late`,
     // more than CatchUpFrom after the moment it was due (a series' slot), shortens its lockout by
-    // at most CatchUp: at the shortest interval, the time taken to wake at each lockout's end
-    // would otherwise add up from slot to slot until one is skipped.
+    // at most CatchUp: at the shortest interval, the time taken to wake at each lockout's end (a
+    // scheduler tick or more on a busy machine) would otherwise add up from slot to slot until
+    // one is skipped.
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr,
                            std::chrono::nanoseconds late = {});
     TComPort &Port() { return port_; }
