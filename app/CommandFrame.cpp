@@ -9,6 +9,7 @@
 #include "TComPort.h"
 #include "TTimer.h"
 #include "Unit1.h"
+#include "WindowText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,11 +19,6 @@ namespace {
 const char BusyTitle[] = "On vient d'éviter une erreur!!!";
 const char BusyText[] =
     "Il faut laisser le temps à la carte d'interroger le(s) esclave(s) et de finir de répondre.";
-const char FailureTitle[] = "Erreur durant la transmission.";
-const char FailureText[] = "Un octet attendu n'a jamais été reçu. Vérifiez si la carte est "
-                           "branchée et alimentée ou appuyez sur le bouton de RESET.";
-const char FailureStatus[] = "Erreur durant la transmission.";
-const char SuccessStatus[] = "Transmission effectuée.";
 const char PortClosedText[] = "Le port COM n'est pas ouvert!!!";
 
 void ShowWith(QLabel *label, const QString &text) {
@@ -66,7 +62,7 @@ void TForm1::Busy() {
 
 void TForm1::PortClosed() {
     ShowWith(Label10, QString::fromUtf8(PortClosedText));
-    ShowWith(Label17, QString::fromUtf8(FailureStatus));
+    ShowWith(Label17, QString::fromUtf8(WindowText::FailureStatus));
 }
 
 void TForm1::Trace(int slot, const QByteArray &characters) {
@@ -81,10 +77,11 @@ void TForm1::Reply(int reply, const QList<QByteArray> &replies) {
 
 void TForm1::Report(bool failed) {
     if (failed) {
-        ShowMessageBox(this, QString::fromUtf8(FailureTitle), QString::fromUtf8(FailureText));
-        ShowWith(Label17, QString::fromUtf8(FailureStatus));
+        ShowMessageBox(this, QString::fromUtf8(WindowText::FailureTitle),
+                       QString::fromUtf8(WindowText::FailureText));
+        ShowWith(Label17, QString::fromUtf8(WindowText::FailureStatus));
     } else {
-        ShowWith(Label17, QString::fromUtf8(SuccessStatus));
+        ShowWith(Label17, QString::fromUtf8(WindowText::SuccessStatus));
     }
 }
 

@@ -71,3 +71,7 @@ for hours in 1 24; do
     printf '%-22s %10.1f %12d %12d\n' "graphique, ${hours} h" "$ms" "$kib" \
         "$(stat -c %s "$work/$hours.svg")"
 done
+echo "== 6. The grid of a series at 1 s: lateness of each start after its slot, skipped slots"
+echo "   (${VELANOR_GRID_SLOTS:-3600} slots idle, then as many with a core busy)"
+"$root/bench/grid.sh" "$build/velanor-cli" "$build/tools/velanor-board" "${VELANOR_GRID_SLOTS:-3600}"
+

@@ -115,11 +115,13 @@ QString Usage() {
 ici passent avant ceux du fichier de configuration. Le port vient de --port,
 sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
 
-Avant chaque échange, les caractères qui attendent encore (en trop, tardifs) sont
-écartés, notés au journal et comptés dans la colonne « écartés ».
+Avant chaque échange, les caractères venus hors de tout échange sont écartés,
+notés au journal et comptés dans la colonne « écartés ». Ceux venus après une
+réponse, pendant la seconde de repos de la carte, rendent la ligne « douteux » et
+sont ajoutés à son « reçu ».
 
 Statuts d'une ligne : ok, pas d'écho, mauvais écho, pas de réponse, réponse
-courte, réponse illisible, créneau sauté, erreur du port.
+courte, réponse illisible, douteux, créneau sauté, erreur du port.
 
 Codes de sortie :
 )");

@@ -122,8 +122,13 @@ Une valeur plus courte est refusée.
 Le créneau \fIk\fR commence \fIk\fR intervalles après le départ, sur une horloge
 monotone\~; si la carte est encore occupée plus de 100 ms après son créneau, le créneau est
 sauté et compté, jamais rattrapé.
+À 1 s, chaque échange suit la fin du repos du précédent\~; un retard de plus de 20 ms sur la
+grille raccourcit le repos suivant d'au plus 4 ms, pour que le retard ne s'ajoute pas d'une
+ligne à l'autre.
 Avant chaque échange, les caractères qui attendent dans le tampon de réception sont écartés,
-notés au journal et comptés dans la ligne.)"},
+notés au journal et comptés dans la ligne.
+Ceux qui viennent après la réponse, pendant la seconde de repos de la carte, rendent la ligne
+\(Fo\~douteux\~\(Fc\~: ils sont ajoutés aux octets reçus, les valeurs restent vides.)"},
         {OptionId::Csv,
          "--csv",
          "FICHIER",
@@ -136,16 +141,19 @@ notés au journal et comptés dans la ligne.)"},
 créneau, temps écoulé en secondes (horloge monotone), date et heure locales, fuseau
 (\(Fo\~UTC+01:00\~\(Fc), commande, statut, une colonne par lecture (la valeur de l'octet
 pour une grandeur, le texte reçu pour l'heure de la carte et les esclaves), octets envoyés,
-octets reçus, caractères écartés.
+octets reçus, caractères écartés, date et heure du départ de la série (les séries ajoutées
+par \fB\-\-ajouter\fR repartent du créneau 0\~; cette colonne les distingue).
 Statuts\~: ok, pas d'écho, mauvais écho, pas de réponse, réponse courte, réponse illisible,
-créneau sauté, erreur du port.
+douteux, créneau sauté, erreur du port.
 Sans autre option, le fichier suit la RFC 4180 (virgules, point décimal, UTF\-8).
 Chaque ligne est écrite entière et aussitôt\~; une série arrêtée par Ctrl+C, SIGTERM, un
 adaptateur débranché ou un disque plein ne laisse que des lignes entières et dit pourquoi
 elle s'est arrêtée.
 Un fichier qui n'est pas vide n'est jamais écrasé\~: sans \fB\-\-ajouter\fR ni
 \fB\-\-remplacer\fR, le programme sort avec 4.
-Sur un terminal, une ligne de progression s'affiche sur la sortie d'erreur.)"},
+Sur un terminal, une ligne de progression s'affiche sur la sortie d'erreur, les valeurs
+comme dans le CSV\~; à la fin d'une série, un bilan y donne les lignes par statut et les
+fichiers écrits.)"},
         {OptionId::Spreadsheet,
          "--tableur",
          "",
@@ -162,7 +170,8 @@ BOM, date et heure que le tableur reconnaît.)"},
          S::Series,
          {},
          "ajoute les lignes à un CSV de même en-tête",
-         R"(Ajoute les lignes à la suite d'un CSV qui a le même en\-tête.)"},
+         R"(Ajoute les lignes à la suite d'un CSV qui a le même en\-tête (ou celui d'une version
+précédente, sans la colonne du départ\~: les lignes prennent alors sa forme).)"},
         {OptionId::Replace,
          "--remplacer",
          "",
@@ -370,8 +379,8 @@ de configuration refusé (ni port série ni terminal de ce compte).)"},
 chemin), un disque plein (l'échange en cours finit d'abord sur la ligne)\~; ou CSV non vide sans
 \fB\-\-ajouter\fR ni \fB\-\-remplacer\fR\~; ou, pour \fBgraphique\fR, des lignes illisibles
 laissées hors du graphique, qui est tout de même écrit.)"},
-        {code(ExitStatus::Reply), "réponse courte, absente ou illisible",
-         R"(Réponse courte, absente ou illisible (une série\~: aucun échec d'écho, mais une telle
+        {code(ExitStatus::Reply), "réponse courte, absente, illisible ou douteuse",
+         R"(Réponse courte, absente, illisible ou douteuse (une série\~: aucun échec d'écho, mais une telle
 réponse).)"},
         {QString::number(SignalCode(0)) + "+N", "série arrêtée par le signal N",
          R"(Série ou essai arrêté par le signal \fIN\fR (130 pour Ctrl+C)\~; un SIGHUP ignoré au

@@ -2,17 +2,17 @@
 
 #include "Chart.h"
 #include "Console.h"
-#include "CsvDialect.h"
-#include "CsvFile.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
 #include "Journal.h"
+#include "SeriesChart.h"
+#include "SeriesCsv.h"
+#include "SeriesEngine.h"
 #include "Session.h"
+#include "WindowText.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -21,23 +21,25 @@ namespace {
 
 using ExchangeText::Result;
 
-// How late after its slot an exchange may still start. At the shortest interval the lockout of
-// the exchange before, which began on its own slot, ends just after the slot.
-constexpr qint64 LatenessMs = 100;
-// The longest single wait: Qt's timers count milliseconds in an int.
-constexpr qint64 LongestWaitMs = 3600000;
-// A chart that cannot be replaced is most often held for a moment by a viewer reading it: a few
-// tries, short enough to end within the board's lockout that follows every exchange.
-constexpr int ChartTries = 3;
-constexpr qint64 ChartRetryMs = 50;
+QString StatusLine(const Exchange &exchange, const TransactionOutcome &outcome) {
+    if (outcome.status == TransactionOutcome::Status::Done) {
+        // The infra-red fetch has no closing report; its row says what came.
+        return exchange.frame == Exchange::Frame::Request
+                   ? QStringLiteral("Réponse reçue.")
+                   : QString::fromUtf8(WindowText::SuccessStatus);
+    }
+    return QString::fromUtf8(WindowText::FailureStatus);
+}
 
 // The chart of the runs that the CSV file holds before a series is appended to it, for the
 // series' chart to draw them too; none when the file has no row yet, or cannot be read (told:
 // the chart then shows this run only).
-std::unique_ptr<Chart> Appended(const QString &path) {
+std::unique_ptr<Chart> Appended(const CliOptions &options) {
+    if (!options.append || options.csv.isEmpty() || options.csv == QLatin1String("-"))
+        return nullptr;
     try {
         Chart::Skipped skipped;
-        auto chart = std::make_unique<Chart>(Chart::FromCsv(path, skipped));
+        auto chart = std::make_unique<Chart>(Chart::FromCsv(options.csv, skipped));
         if (chart->Rows() > 0)
             return chart;
     } catch (const Exception &error) {
@@ -48,307 +50,244 @@ std::unique_ptr<Chart> Appended(const QString &path) {
     return nullptr;
 }
 
-// One row of the series: an exchange, or a slot in which none started.
-struct Row {
-    Row(qint64 slot, qint64 elapsedMs, const QDateTime &time, Result result)
-        : slot(slot), elapsedMs(elapsedMs), time(time), result(result) {}
-
-    qint64 slot = 0;
-    qint64 elapsedMs = 0;
-    QDateTime time;
-    Result result = Result::Ok;
-    QStringList values;
-    QString sent;
-    QString received;
-    qsizetype discarded = -1; // none: no exchange
-};
-
-class Series {
+// The session as the series' link to the board.
+class SessionLink : public SeriesLink {
 public:
-    Series(Session &session, const CliOptions &options);
-    int Run();
+    explicit SessionLink(Session &session) : session_(session) {}
+    void WaitUntil(QDeadlineTimer deadline) override { session_.WaitUntil(deadline); }
+    bool WaitForBoard(QDeadlineTimer deadline) override { return session_.WaitForBoard(deadline); }
+    void WaitForLockoutEnd() override { session_.FinishLockout(); }
+    TransactionOutcome Run(ExchangeId id, const QList<int> &arguments,
+                           std::chrono::nanoseconds late) override {
+        return session_.Run(id, arguments, nullptr, late);
+    }
+    QByteArray ReadWaiting() override;
+    bool StopRequested() const override { return session_.Signals().Received() != 0; }
 
 private:
-    bool Continues(qint64 slot) const;
-    qint64 SlotMs(qint64 slot) const { return slot * options_.intervalMs; }
-    void WaitUntil(qint64 elapsedMs) const;
-    void Exchange(qint64 slot);
-    void Skip(qint64 slot);
-    QByteArray Discard();
-    void Record(const Row &row);
-    QStringList Header() const;
-    void Draw(const Row &row);
-    bool SaveChart(int tries);
-    int Finished(int status);
-    void Show(const ::Exchange &exchange, const TransactionOutcome &outcome, Result result);
-    void Progress(const QString &last);
-    void EndProgressLine();
-    int Stopped(const QString &why, int status);
-
     Session &session_;
-    const CliOptions &options_;
-    const ::Exchange &exchange_;
-    CsvDialect dialect_;
-    std::unique_ptr<CsvFile> csv_;
-    std::unique_ptr<Chart> chart_;
-    QElapsedTimer clock_;
-    bool progress_ = false;
-    bool progressShown_ = false; // the progress line is the terminal's last, unended
-    QString journalFailure_;
-    QString chartFailure_; // the last chart could not be written
-    bool chartReported_ = false;
-    int status_ = Code(ExitStatus::Done);
-    qint64 done_ = 0;
-    qint64 skipped_ = 0;
 };
 
-Series::Series(Session &session, const CliOptions &options)
-    : session_(session), options_(options), exchange_(Exchanges(options.exchange)),
-      dialect_(options.spreadsheet ? CsvDialect::Kind::Spreadsheet : CsvDialect::Kind::Rfc4180),
-      progress_(options.Series() && isatty(STDERR_FILENO) && !options.csv.isEmpty() &&
-                options.csv != QLatin1String("-")) {
-    if (!options.csv.isEmpty())
-        csv_ = std::make_unique<CsvFile>(options.csv, dialect_.Start() + dialect_.Line(Header()),
-                                         options.append    ? CsvFile::Existing::Append
-                                         : options.replace ? CsvFile::Existing::Replace
-                                                           : CsvFile::Existing::Refuse);
-    if (csv_ && options.append && !options.chart.isEmpty() && options.csv != QLatin1String("-"))
-        chart_ = Appended(options.csv);
-}
-
-QStringList Series::Header() const {
-    QStringList header = {QStringLiteral("créneau"),  QStringLiteral("temps (s)"),
-                          QStringLiteral("heure"),    QStringLiteral("fuseau"),
-                          QStringLiteral("commande"), QStringLiteral("statut")};
-    for (const ExchangeText::Column &column : ExchangeText::Columns(options_.exchange))
-        header << column.name;
-    return header << QStringLiteral("envoyé") << QStringLiteral("reçu")
-                  << QStringLiteral("écartés");
-}
-
-// Slot k begins k intervals after the start, on the monotonic clock. An exchange starts on its
-// slot, or a little later when the lockout of the one before is just ending; when the board is
-// busy beyond that, the slot is skipped and never made up.
-int Series::Run() {
-    clock_.start();
-    for (qint64 slot = 0; Continues(slot); ++slot) {
-        WaitUntil(SlotMs(slot));
-        if (session_.Signals().Received())
-            break;
-        const bool free =
-            clock_.elapsed() <= SlotMs(slot) + LatenessMs &&
-            session_.WaitForBoard(QDeadlineTimer(SlotMs(slot) + LatenessMs - clock_.elapsed()));
-        if (session_.Signals().Received())
-            break;
-        if (!free) {
-            Skip(slot);
-            continue;
-        }
-        if (options_.durationMs > 0 && clock_.elapsed() >= options_.durationMs)
-            break;
-        try {
-            Exchange(slot);
-        } catch (const EComPort &error) {
-            Record(Row(slot, clock_.elapsed(), QDateTime::currentDateTime(), Result::PortError));
-            return Stopped(error.Message(), Code(ExitStatus::Port));
-        }
-        // Its row is written: the exchanges after it could not be journaled.
-        if (!journalFailure_.isEmpty())
-            return Stopped(journalFailure_, Code(ExitStatus::File));
-    }
-    if (const int signal = session_.Signals().Received())
-        return Stopped(QStringLiteral("signal %1 reçu après %2 échange(s)").arg(signal).arg(done_),
-                       SignalCode(signal));
-    EndProgressLine();
-    return Finished(status_);
-}
-
-// The chart is written once more if the last row's could not be: only a chart still missing
-// then changes the exit status, and never that of a series stopped for a graver cause.
-int Series::Finished(int status) {
-    if (chartFailure_.isEmpty() || SaveChart(ChartTries))
-        return status;
-    Print(stderr, QStringLiteral("velanor-cli : %1\n").arg(chartFailure_));
-    return status == Code(ExitStatus::Done) || status == Code(ExitStatus::TransmissionFailed) ||
-                   status == Code(ExitStatus::Reply)
-               ? Code(ExitStatus::File)
-               : status;
-}
-
-bool Series::Continues(qint64 slot) const {
-    if (!options_.Series())
-        return slot == 0;
-    if (slot > std::numeric_limits<qint64>::max() / options_.intervalMs)
-        return false;
-    if (options_.repeat > 0)
-        return slot < options_.repeat;
-    return SlotMs(slot) < options_.durationMs;
-}
-
-void Series::WaitUntil(qint64 elapsedMs) const {
-    for (qint64 left; !session_.Signals().Received() && (left = elapsedMs - clock_.elapsed()) > 0;)
-        session_.Signals().Wait(std::min(left, LongestWaitMs));
-}
-
-// What waits in the receive buffer came outside any exchange (characters in excess, or late):
-// read as the next reply, it would shift every reading after it. It goes, noted in the journal.
-QByteArray Series::Discard() {
+QByteArray SessionLink::ReadWaiting() {
     TComPort &port = session_.Port();
-    QByteArray stale;
+    QByteArray waiting;
     try {
-        const int waiting = port.InputCount();
-        if (waiting <= 0)
-            return stale;
-        port.ReadStr(stale, waiting);
+        const int count = port.InputCount();
+        if (count <= 0)
+            return waiting;
+        port.ReadStr(waiting, count);
     } catch (const EComPort &error) {
         throw error.WithPort(port.Port());
     }
-    JournalReceived(stale);
-    if (TrafficJournal)
-        TrafficJournal->Note(
-            QStringLiteral("%1 caractère(s) écarté(s) avant l'échange").arg(stale.size()));
-    return stale;
+    JournalReceived(waiting);
+    return waiting;
 }
 
-void Series::Exchange(qint64 slot) {
-    const QByteArray stale = Discard();
-    Row row(slot, clock_.elapsed(), QDateTime::currentDateTime(), Result::Ok);
-    TransactionOutcome outcome;
-    try {
-        outcome = session_.Run(options_.exchange, options_.arguments);
-    } catch (const EJournalAfterExchange &failure) {
-        outcome = failure.Outcome();
-        journalFailure_ = failure.Message();
-    }
-    row.result = ExchangeText::Judge(exchange_, outcome);
-    row.values = ExchangeText::Values(options_.exchange, outcome, row.result);
-    row.sent = ExchangeText::Bytes(outcome.written);
-    row.received = ExchangeText::Bytes(outcome.received);
-    row.discarded = stale.size();
-    const int status = ExchangeText::ExitStatus(row.result);
-    if (status == Code(ExitStatus::TransmissionFailed) ||
-        (status == Code(ExitStatus::Reply) && status_ == Code(ExitStatus::Done)))
-        status_ = status;
-    Record(row);
-    if (!csv_)
-        Show(exchange_, outcome, row.result);
-    const QStringList readings = ExchangeText::Readings(exchange_, outcome);
-    Progress(readings.isEmpty() ? ExchangeText::Name(row.result)
-                                : readings.join(QStringLiteral(", ")));
-}
+// The terminal's side of a series: without a CSV file, each exchange's text as the window shows
+// it; with one, on a terminal, a progress line; after a series, its summary on the standard
+// error.
+class Terminal : public SeriesObserver {
+public:
+    Terminal(const CliOptions &options, SeriesChart *chart);
+    void Row(const SeriesRow &row) override;
+    // The exit status of the series, its end told.
+    int Finish(SeriesEngine::End end, const SeriesEngine &engine, int signal);
 
-void Series::Skip(qint64 slot) {
-    ++skipped_;
-    const qint64 late = clock_.elapsed() - SlotMs(slot);
-    Record(Row(slot, SlotMs(slot), QDateTime::currentDateTime().addMSecs(-late), Result::Skipped));
-}
+private:
+    void Show(const SeriesRow &row);
+    QString Readings(const SeriesRow &row) const;
+    void Progress(const SeriesRow &row);
+    void EndProgressLine();
+    void Summary(const SeriesEngine &engine);
 
-void Series::Record(const Row &row) {
-    if (csv_) {
-        QStringList fields = {QString::number(row.slot), dialect_.Seconds(row.elapsedMs),
-                              dialect_.Time(row.time),   CsvDialect::Zone(row.time),
-                              options_.command,          ExchangeText::Name(row.result)};
-        QStringList values = row.values;
-        values.resize(ExchangeText::Columns(options_.exchange).size());
-        fields << values << row.sent << row.received
-               << (row.discarded < 0 ? QString() : QString::number(row.discarded));
-        csv_->Row(dialect_.Line(fields));
-    }
-    Draw(row);
-}
+    const CliOptions &options_;
+    const Exchange &exchange_;
+    SeriesChart *chart_;
+    bool progress_ = false;
+    bool progressShown_ = false; // the progress line is the terminal's last, unended
+    bool chartReported_ = false;
+    qint64 exchanges_ = 0;
+    qint64 skipped_ = 0;
+};
 
-// The chart is titled with the time of the first row, as a chart drawn from the CSV file is.
-void Series::Draw(const Row &row) {
-    if (options_.chart.isEmpty())
-        return;
-    const QList<ExchangeText::Column> columns = ExchangeText::Columns(options_.exchange);
-    if (!chart_) {
-        QStringList names;
-        for (const ExchangeText::Column &column : columns)
-            names << column.name;
-        chart_ = std::make_unique<Chart>(
-            Chart::Title(options_.command,
-                         row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-            names);
-    }
-    QList<std::optional<double>> values;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        values << Chart::Value(columns.at(i).name, row.values.value(i).toUtf8());
-    chart_->Add(row.elapsedMs / 1000.0, values,
-                row.result == Result::Ok        ? Chart::Mark::None
-                : row.result == Result::Skipped ? Chart::Mark::Skipped
-                                                : Chart::Mark::Failed,
-                row.slot, row.time);
-    // A side output never ends the series: its failure is told once, and once it fails each
-    // row tries it only once, so as not to delay the grid. A single exchange's is told at the end.
-    if (SaveChart(chartFailure_.isEmpty() ? ChartTries : 1) || chartReported_ || !options_.Series())
+Terminal::Terminal(const CliOptions &options, SeriesChart *chart)
+    : options_(options), exchange_(Exchanges(options.exchange)), chart_(chart),
+      progress_(options.Series() && isatty(STDERR_FILENO) && !options.csv.isEmpty() &&
+                options.csv != QLatin1String("-")) {}
+
+void Terminal::Row(const SeriesRow &row) {
+    if (row.result == Result::Skipped)
+        ++skipped_;
+    else if (row.result != Result::PortError)
+        ++exchanges_;
+    if (options_.csv.isEmpty() && row.result != Result::Skipped && row.result != Result::PortError)
+        Show(row);
+    Progress(row);
+    // A side output never ends the series: its failure is told once. A single exchange's is told
+    // at the end.
+    if (!chart_ || chart_->Failure().isEmpty() || chartReported_ || !options_.Series())
         return;
     chartReported_ = true;
     EndProgressLine();
     Print(stderr,
           QStringLiteral("velanor-cli : %1 (la série continue ; le graphique sera réécrit)\n")
-              .arg(chartFailure_));
-}
-
-bool Series::SaveChart(int tries) {
-    for (int tried = 1;; ++tried) {
-        try {
-            Chart::Save(options_.chart, chart_->Svg());
-            chartFailure_.clear();
-            return true;
-        } catch (const Exception &error) {
-            chartFailure_ = error.Message();
-        }
-        if (tried == tries)
-            return false;
-        session_.Signals().Wait(ChartRetryMs);
-    }
+              .arg(chart_->Failure()));
 }
 
 // As the window shows it: the trace and the readings on the standard output, a failure's
 // texts on the standard error.
-void Series::Show(const ::Exchange &exchange, const TransactionOutcome &outcome, Result result) {
+void Terminal::Show(const SeriesRow &row) {
+    const TransactionOutcome &outcome = row.outcome;
     QString text = ExchangeText::Trace(outcome) + QLatin1Char('\n');
-    for (const QString &line : ExchangeText::Readings(exchange, outcome))
-        text += line + QLatin1Char('\n');
-    if (result == Result::Ok && exchange.frame == Exchange::Frame::Command)
-        text += ExchangeText::Status(exchange, outcome) + QLatin1Char('\n');
+    if (row.result == Result::Ok)
+        for (const QString &line : ExchangeText::Readings(exchange_, outcome))
+            text += line + QLatin1Char('\n');
+    if (row.result == Result::Ok && exchange_.frame == Exchange::Frame::Command)
+        text += StatusLine(exchange_, outcome) + QLatin1Char('\n');
     Print(stdout, text);
-    if (ExchangeText::ExitStatus(result) == Code(ExitStatus::Reply))
-        Print(stderr, ExchangeText::ReplyFault(exchange, outcome, result) + QLatin1Char('\n'));
-    else if (result != Result::Ok)
+    if (row.result == Result::Doubtful)
+        Print(stderr, QStringLiteral("Réponse douteuse : %1 caractère(s) venu(s) après elle, "
+                                     "pendant la seconde de la carte, « %2 » : elle a pu "
+                                     "être en retard, ou celle d'un autre échange.\n")
+                          .arg(row.after.size())
+                          .arg(ExchangeText::Bytes({row.after})));
+    else if (ExchangeText::ExitStatus(row.result) == Code(ExitStatus::Reply))
+        Print(stderr, ExchangeText::ReplyFault(exchange_, outcome, row.result) + QLatin1Char('\n'));
+    else if (row.result != Result::Ok)
         Print(stderr, QString::fromUtf8(WindowText::FailureStatus) + QLatin1Char('\n') +
-                          ExchangeText::TransmissionFault(exchange, outcome, result) +
+                          ExchangeText::TransmissionFault(exchange_, outcome, row.result) +
                           QLatin1Char('\n'));
 }
 
-void Series::Progress(const QString &last) {
-    ++done_;
+// The reading lines with the values as the CSV file has them, "Pression : 127"; the status
+// where the row has no values.
+QString Terminal::Readings(const SeriesRow &row) const {
+    if (row.result != Result::Ok || exchange_.readings.isEmpty())
+        return ExchangeText::Name(row.result);
+    QList<QByteArray> values;
+    for (const QString &value : row.values)
+        values << value.toUtf8();
+    QStringList lines;
+    for (int line = 0; line < exchange_.readings.size(); ++line)
+        lines << ReadingText(exchange_, line, values);
+    return lines.join(QStringLiteral(", "));
+}
+
+void Terminal::Progress(const SeriesRow &row) {
     if (!progress_)
         return;
-    const qint64 seconds = clock_.elapsed() / 1000;
+    const qint64 seconds = row.elapsedMs / 1000;
     progressShown_ = true;
     Print(stderr, QStringLiteral("\r\033[K%1 échange(s), %2 créneau(x) sauté(s), %3:%4, %5")
-                      .arg(done_)
+                      .arg(exchanges_)
                       .arg(skipped_)
                       .arg(seconds / 60)
                       .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                      .arg(last));
+                      .arg(Readings(row)));
 }
 
-void Series::EndProgressLine() {
+void Terminal::EndProgressLine() {
     if (std::exchange(progressShown_, false))
         Print(stderr, QStringLiteral("\n"));
 }
 
-int Series::Stopped(const QString &why, int status) {
+int Terminal::Finish(SeriesEngine::End end, const SeriesEngine &engine, int signal) {
     EndProgressLine();
-    Print(stderr, QStringLiteral("velanor-cli : série arrêtée : %1\n").arg(why));
-    return Finished(status);
+    int status = engine.Status();
+    QString why;
+    switch (end) {
+    case SeriesEngine::End::Done:
+        break;
+    case SeriesEngine::End::Stopped:
+        why = QStringLiteral("signal %1 reçu après %2 échange(s)").arg(signal).arg(exchanges_);
+        status = SignalCode(signal);
+        break;
+    case SeriesEngine::End::PortFailed:
+        why = engine.Why();
+        status = Code(ExitStatus::Port);
+        break;
+    case SeriesEngine::End::JournalFailed:
+        why = engine.Why();
+        status = Code(ExitStatus::File);
+        break;
+    }
+    if (!why.isEmpty())
+        Print(stderr, QStringLiteral("velanor-cli : série arrêtée : %1\n").arg(why));
+    // Only a chart still missing at the end changes the exit status, and never that of a
+    // series stopped for a graver cause.
+    if (chart_ && !chart_->Finish()) {
+        Print(stderr, QStringLiteral("velanor-cli : %1\n").arg(chart_->Failure()));
+        if (status == Code(ExitStatus::Done) || status == Code(ExitStatus::TransmissionFailed) ||
+            status == Code(ExitStatus::Reply))
+            status = Code(ExitStatus::File);
+    }
+    if (options_.Series())
+        Summary(engine);
+    return status;
+}
+
+// "Bilan : 30 ligne(s) : 28 ok, 1 douteux, 1 créneau sauté." and the files written.
+void Terminal::Summary(const SeriesEngine &engine) {
+    QStringList counts;
+    qint64 rows = 0;
+    for (int result = 0; result <= static_cast<int>(Result::Skipped); ++result) {
+        const qint64 count = engine.Count(Result(result));
+        rows += count;
+        if (count > 0)
+            counts << QStringLiteral("%1 %2").arg(count).arg(ExchangeText::Name(Result(result)));
+    }
+    QString text = QStringLiteral("Bilan : %1 ligne(s)").arg(rows);
+    if (!counts.isEmpty())
+        text += QStringLiteral(" : ") + counts.join(QStringLiteral(", "));
+    text += QStringLiteral(".\n");
+    QStringList files;
+    if (!options_.csv.isEmpty() && options_.csv != QLatin1String("-"))
+        files << options_.csv;
+    if (chart_ && chart_->Failure().isEmpty() && rows > 0)
+        files << options_.chart;
+    if (!options_.journal.isEmpty())
+        files << options_.journal;
+    if (!files.isEmpty())
+        text += QStringLiteral("Fichiers écrits : %1\n").arg(files.join(QStringLiteral(", ")));
+    Print(stderr, text);
+}
+
+SeriesPlan Plan(const CliOptions &options) {
+    SeriesPlan plan;
+    plan.exchange = options.exchange;
+    plan.arguments = options.arguments;
+    plan.series = options.Series();
+    plan.intervalMs = options.intervalMs;
+    plan.repeat = options.repeat;
+    plan.durationMs = options.durationMs;
+    return plan;
 }
 
 } // namespace
 
 int RunExchanges(Session &session, const CliOptions &options) {
-    return Series(session, options).Run();
+    SessionLink link(session);
+    SeriesEngine engine(link, Plan(options));
+    std::unique_ptr<SeriesCsv> csv;
+    if (!options.csv.isEmpty()) {
+        csv = std::make_unique<SeriesCsv>(
+            options.csv,
+            options.spreadsheet ? CsvDialect::Kind::Spreadsheet : CsvDialect::Kind::Rfc4180,
+            options.append    ? CsvFile::Existing::Append
+            : options.replace ? CsvFile::Existing::Replace
+                              : CsvFile::Existing::Refuse,
+            options.exchange, options.command, QDateTime::currentDateTime());
+        engine.Observe(*csv);
+    }
+    // Once the CSV file is open, with its header, and before any row of this run is in it.
+    std::unique_ptr<SeriesChart> chart;
+    if (!options.chart.isEmpty()) {
+        chart = std::make_unique<SeriesChart>(options.chart, options.exchange, options.command,
+                                              link, Appended(options));
+        engine.Observe(*chart);
+    }
+    Terminal terminal(options, chart.get());
+    engine.Observe(terminal);
+    const SeriesEngine::End end = engine.Run();
+    return terminal.Finish(end, engine, session.Signals().Received());
 }

@@ -7,12 +7,17 @@
 #include "Transaction.h"
 
 #include <QDeadlineTimer>
+#include <chrono>
 #include <memory>
 
 // The command line's link to the board: the port with the window's settings, the journal,
 // the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
 class Session : private TransactionView {
 public:
+    static constexpr int LockoutMs = 1000;
+    static constexpr std::chrono::milliseconds CatchUpFrom{20};
+    static constexpr std::chrono::milliseconds CatchUp{4};
+
     // Opens the port with `settings`, its name given by `origin`; raises EComPort, naming the
     // port.
     Session(const TComSettings &settings, PortOrigin origin);
@@ -21,17 +26,29 @@ public:
     // out yet.
     ~Session() override;
 
+    // Runs the event loop until `deadline`, or a stop signal.
+    void WaitUntil(QDeadlineTimer deadline) const;
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
-    // The same, giving up at `deadline`; true when the board is free.
+    // Until the lockout ends, even after a stop signal: what the board sends meanwhile still
+    // belongs to the last exchange.
+    void FinishLockout();
+    // The same, giving up at `deadline`; true when the board is free. The lockout ends on the
+    // monotonic clock at the moment it is due, not at the timer's tick, which comes later.
     bool WaitForBoard(QDeadlineTimer deadline);
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
-    // default). Serial failures are raised, naming the port.
-    TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr);
+    // default). Serial failures are raised, naming the port. An exchange that starts `late`,
+    // more than CatchUpFrom after the moment it was due (a series' slot), shortens its lockout by
+    // at most CatchUp: at the shortest interval, the time taken to wake at each lockout's end (a
+    // scheduler tick or more on a busy machine) would otherwise add up from slot to slot until
+    // one is skipped.
+    TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr,
+                           std::chrono::nanoseconds late = {});
     TComPort &Port() { return port_; }
     const StopSignals &Signals() const { return signals_; }
 
 private:
+    void SleepUntil(QDeadlineTimer until) const;
     void Begin(const Exchange &) override {}
     bool PortOpen() const override;
     TransactionOutcome Transact(const Exchange &exchange, const QList<int> &arguments,
@@ -44,14 +61,9 @@ private:
 
     StopSignals signals_;
     TComPort port_;
-    TTimer timer_{nullptr, 1000};
+    TTimer timer_{nullptr, LockoutMs};
+    QDeadlineTimer lockoutEnd_{QDeadlineTimer::Forever};
     PortLine line_{port_};
     std::unique_ptr<Transaction> transaction_;
 };
 
-// The window's texts.
-namespace WindowText {
-extern const char SuccessStatus[];
-extern const char FailureStatus[];
-extern const char FailureText[];
-} // namespace WindowText

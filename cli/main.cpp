@@ -1,7 +1,7 @@
 // velanor-cli: the window's commands from the command line, one exchange or a series, and the
 // board's conformance run.
 
-#include "Chart.h"
+#include "ChartCommand.h"
 #include "CliOptions.h"
 #include "ConfigurationFile.h"
 #include "Conformance.h"

@@ -11,9 +11,10 @@ declare -A allowed=(
     [serial]="serial"
     [settings]="settings serial"
     [exchange]="exchange settings serial"
+    [series]="series exchange settings serial"
     [app]="app modules settings exchange serial"
     [modules]="modules app settings exchange serial"
-    [cli]="cli settings exchange serial"
+    [cli]="cli series settings exchange serial"
     [tools]="tools"
 )
 

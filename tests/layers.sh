@@ -14,7 +14,7 @@ failed=0
 # EXPECTED after the file and line number.
 planted() {
     rm -rf "$work/tree" && mkdir "$work/tree"
-    cp -r "$root"/{serial,settings,exchange,app,modules,cli,tools} "$work/tree"
+    cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools} "$work/tree"
     printf '%s\n' "$2" >>"$work/tree/$1"
     local lines
     lines=$(wc -l <"$work/tree/$1")
@@ -37,10 +37,15 @@ plant serial/TComPort.h Unit1.h            # the line below the window
 plant settings/IniFile.cpp Transaction.h   # the settings file below the exchanges
 plant settings/ConfigurationFile.h Journal.h
 plant exchange/Transaction.cpp SetupDialog.h
+plant exchange/Journal.cpp CsvFile.h         # the exchanges below the series
+plant series/Chart.cpp Session.h            # the series engine apart from the command line
+plant series/ExchangeText.cpp Session.h
+plant series/CsvFile.cpp Unit1.h
 plant cli/main.cpp Unit1.h                 # the command line apart from the window
 plant cli/Session.h TComLed.h
 plant app/Unit1.cpp Session.h              # the window apart from the command line
 plant modules/Pressure.cpp CliOptions.h
+plant tools/TrafficPrinter.cpp Chart.h
 plant tools/BoardSimulator.cpp TComPort.h  # the simulator apart from everything
 plant_member settings/IniFile.cpp TComPort  # the port's class whole in the serial line
 plant_member app/Unit1.cpp Session          # the command line's whole in it

@@ -145,7 +145,7 @@ QByteArray ReadFile(const QString &path) {
 // The header of a series of `readings`.
 QStringList Header(const QStringList &readings) {
     return QStringList{"créneau", "temps (s)", "heure", "fuseau", "commande", "statut"} + readings +
-           QStringList{"envoyé", "reçu", "écartés"};
+           QStringList{"envoyé", "reçu", "écartés", "série"};
 }
 
 const QStringList PressureReadings = {"ronflement", "pression"};
@@ -196,11 +196,13 @@ void Chmod(const QString &path, mode_t mode) {
 }
 
 // A series' CSV for the chart: the header, then rows of slot, time, clock, command, status and
-// the two readings, written as given.
+// the two readings, written as given. In the form of the files written before the run column,
+// which graphique reads as it reads the new ones.
 QByteArray ChartCsv(const QList<QByteArrayList> &rows, const QByteArray &start = {},
                     char separator = ',') {
-    QByteArray csv =
-        start + Header(PressureReadings).join(QLatin1Char(separator)).toUtf8() + "\r\n";
+    QStringList header = Header(PressureReadings);
+    header.removeLast();
+    QByteArray csv = start + header.join(QLatin1Char(separator)).toUtf8() + "\r\n";
     for (const QByteArrayList &row : rows)
         csv += (row + QByteArrayList{"", "", ""}).join(separator) + "\r\n";
     return csv;
@@ -539,6 +541,12 @@ private slots:
     void shortOrUnreadableRepliesFail_data();
     void shortOrUnreadableRepliesFail();
     void seriesKeepsItsGrid();
+    void startsDoNotDriftFromTheGrid();
+    void lateReplyMakesItsRowDoubtful_data();
+    void lateReplyMakesItsRowDoubtful();
+    void appendedRunsAreToldApart();
+    void terminalShowsProgressAndSummary_data();
+    void terminalShowsProgressAndSummary();
     void longIntervalsWait();
     void existingCsvIsKeptUnlessAsked();
     void hangUpIgnoredAtStartStaysIgnored();
@@ -733,7 +741,7 @@ void TestCli::seriesOfFiveAtTheShortestInterval() {
     QCOMPARE(csv.rows.size(), 6);
     QDateTime previous;
     for (const QStringList &row : csv.rows.mid(1)) {
-        QCOMPARE(row.mid(5), (QStringList{"ok", "26", "127", "02", "02 1A 7F", "0"}));
+        QCOMPARE(row.mid(5, 6), (QStringList{"ok", "26", "127", "02", "02 1A 7F", "0"}));
         const QDateTime time = QDateTime::fromString(row[2], Qt::ISODateWithMs);
         if (previous.isValid())
             QVERIFY2(previous.msecsTo(time) >= 1000, qPrintable(row[2]));
@@ -1040,7 +1048,9 @@ void TestCli::sideOutputFailureKeepsEveryRow() {
                               side, sidePath}));
     QByteArray chartWhileClosed;
     if (!journal) {
-        QVERIFY(board.waitReceived(4, 10000)); // the second exchange under way
+        // The first row drawn: at the shortest interval a row is written once the exchange after
+        // it has started.
+        QVERIFY(board.waitReceived(6, 10000));
         Chmod(folder, 0555);
         chartWhileClosed = ReadFile(sidePath);
         if (restored) {
@@ -1319,9 +1329,9 @@ void TestCli::portsWithTheirStableNames() {
     QCOMPARE(PortList(folder.path()), expected);
 }
 
-// Characters sent after the reply (in excess, or late) are discarded before the next exchange,
-// noted in the journal and counted in the row: every row is the board's answer to its own
-// exchange.
+// Characters sent after the reply (in excess, or late, during the board's second) make the row
+// doubtful, with no reading, and stay in its "reçu", noted in the journal: no row takes them for
+// its own reply.
 void TestCli::strayCharactersShiftNoReading_data() {
     QTest::addColumn<QString>("fault");
     QTest::newRow("extra") << "extra=XY";
@@ -1349,16 +1359,21 @@ void TestCli::strayCharactersShiftNoReading() {
         board.setPressure(0x10, static_cast<std::uint8_t>(0x20 + exchange));
     }
     const Run run = Finish(process);
-    QCOMPARE(run.status, 0);
+    QCOMPARE(run.status, 5);
     const Csv csv = ReadCsv(ReadFile(csvPath));
     ExpectWholeRows(csv, "pression");
     QCOMPARE(csv.rows.size(), 5);
+    const QString stray = fault.section('=', 1).section('@', 0, 0);
     for (qsizetype row = 1; row <= 4; ++row) {
-        QCOMPARE(Field(csv, row, "statut"), QString("ok"));
-        QCOMPARE(Field(csv, row, "pression"), QString::number(pressures.at(row - 1)));
-        QCOMPARE(Field(csv, row, "écartés"), row == 1 ? QString("0") : QString("2"));
+        QCOMPARE(Field(csv, row, "statut"), QString("douteux"));
+        QCOMPARE(Field(csv, row, "pression"), QString());
+        const QString rumble = row == 1 ? "1A" : "10"; // as the board starts, then as set
+        const QString pressure = QString("%1").arg(pressures.at(row - 1), 2, 16).toUpper();
+        QCOMPARE(Field(csv, row, "reçu"), QString("02 %1 %2 %3").arg(rumble, pressure, stray));
+        QCOMPARE(Field(csv, row, "écartés"), QString("0"));
     }
-    QCOMPARE(QString::fromUtf8(ReadFile(journal)).count("2 caractère(s) écarté(s)"), 3);
+    QCOMPARE(QString::fromUtf8(ReadFile(journal)).count("2 caractère(s) reçu(s) après la réponse"),
+             4);
 }
 
 // A reply with fewer characters than the exchange expects, or that is not hexadecimal digits,
@@ -1430,6 +1445,166 @@ void TestCli::seriesKeepsItsGrid() {
     QCOMPARE(Field(csv, 2, "statut"), QString("créneau sauté"));
     QCOMPARE(exchanges, 2);
     QCOMPARE(QString::fromStdString(board.received()), QString("0202"));
+}
+
+// Slot k starts k seconds after the start, whatever came before: the time taken to wake at the
+// end of each lockout is not added from slot to slot, which made the starts drift by a
+// millisecond a slot until one was skipped.
+void TestCli::startsDoNotDriftFromTheGrid() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const Run run = Cli(Arguments(
+        dir, board, {"pression", "--repeter", "30", "--intervalle", "1s", "--csv", csvPath}));
+    QCOMPARE(run.status, 0);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 31);
+    QList<int> offsets; // in milliseconds, as the file has them
+    for (qsizetype row = 1; row < csv.rows.size(); ++row) {
+        QCOMPARE(Field(csv, row, "statut"), QString("ok"));
+        offsets << qRound(Field(csv, row, "temps (s)").toDouble() * 1000) -
+                       static_cast<int>(1000 * (row - 1));
+    }
+    // A busy machine wakes some slots late; most start no later than the one before.
+    int steady = 0;
+    QStringList shown = {QString::number(offsets.first())};
+    for (qsizetype i = 1; i < offsets.size(); ++i) {
+        steady += offsets.at(i) <= offsets.at(i - 1);
+        shown << QString::number(offsets.at(i));
+    }
+    QVERIFY2(2 * steady > offsets.size() - 1,
+             qPrintable(QStringLiteral("%1 of %2 starts later than the one before: %3")
+                            .arg(offsets.size() - 1 - steady)
+                            .arg(offsets.size() - 1)
+                            .arg(shown.join(' '))));
+}
+
+// A reply that comes late, around the end of the board's second, is never taken for the next
+// exchange's: the row during whose lockout characters came is doubtful and holds them, and every
+// character the board sent is in a row. A reply slow but within the time-out stays ok.
+void TestCli::lateReplyMakesItsRowDoubtful_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("doubtful");
+    QTest::newRow("998 ms") << "late=02FFFF@998 once" << 1;
+    QTest::newRow("999 ms") << "late=02FFFF@999 once" << 1;
+    QTest::newRow("1000 ms") << "late=02FFFF@1000 once" << 1;
+    QTest::newRow("slow, within the time-out") << "char-delay=100" << 0;
+}
+
+void TestCli::lateReplyMakesItsRowDoubtful() {
+    QFETCH(QString, fault);
+    QFETCH(int, doubtful);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const Run run = Cli(Arguments(
+        dir, board, {"pression", "--repeter", "3", "--intervalle", "1s", "--csv", csvPath}));
+    QCOMPARE(run.status, doubtful > 0 ? 5 : 0);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 4);
+    int doubtfulRows = 0;
+    qsizetype characters = 0;
+    for (qsizetype row = 1; row < csv.rows.size(); ++row) {
+        const QString status = Field(csv, row, "statut");
+        QVERIFY2(status == "ok" || status == "douteux", qPrintable(status));
+        doubtfulRows += status == "douteux";
+        QCOMPARE(Field(csv, row, "pression"), status == "ok" ? QString("127") : QString());
+        characters += Field(csv, row, "reçu").remove(' ').size();
+        characters += Field(csv, row, "écartés").toInt();
+    }
+    QCOMPARE(doubtfulRows, doubtful);
+    QCOMPARE(characters, static_cast<qsizetype>(board.sent().size()));
+}
+
+// Runs appended to one file each restart at slot 0 and time 0; their last column, the local
+// time at which the run started, tells them apart. A file of the older form, without it, is
+// appended to in its own form, and graphique reads both.
+void TestCli::appendedRunsAreToldApart() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    const QStringList series = {"pression", "--repeter", "2",     "--intervalle",
+                                "1s",       "--csv",     csvPath, "--ajouter"};
+    QCOMPARE(Cli(Arguments(dir, board, series)).status, 0);
+    QCOMPARE(Cli(Arguments(dir, board, series)).status, 0);
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv, sys\n"
+                             "rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8',"
+                             " newline='')))\n"
+                             "print(len(rows), [r['créneau'] for r in rows],"
+                             " len({r['série'] for r in rows}),"
+                             " rows[0]['série'] == rows[1]['série'])",
+                             csvPath});
+    QVERIFY(python.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+             QString("4 ['0', '1', '0', '1'] 2 True"));
+    QCOMPARE(Cli({"graphique", csvPath, dir.filePath("pression.svg")}).status, 0);
+
+    const QString oldPath = dir.filePath("ancien.csv");
+    const QByteArray old = "créneau,temps (s),heure,fuseau,commande,statut,ronflement,pression,"
+                           "envoyé,reçu,écartés\r\n"
+                           "0,0.000,2026-01-02T03:04:05.006,UTC+01:00,pression,ok,26,127,02,"
+                           "02 1A 7F,0\r\n";
+    WriteFile(oldPath, old);
+    const QStringList appended = {"pression", "--repeter", "1", "--csv", oldPath, "--ajouter"};
+    QCOMPARE(Cli(Arguments(dir, board, appended)).status, 0);
+    const Csv csv = ReadCsv(ReadFile(oldPath));
+    QVERIFY(ReadFile(oldPath).startsWith(old));
+    QCOMPARE(csv.rows.size(), 3);
+    QCOMPARE(csv.rows.at(2).size(), 11);
+    QCOMPARE(csv.rows.at(2).at(5), QString("ok"));
+    QCOMPARE(Cli({"graphique", oldPath, dir.filePath("ancien.svg")}).status, 0);
+}
+
+// On a terminal: the progress line with the values as the CSV file has them, refreshed by
+// skipped slots too; at the end, the rows per status and the files written.
+void TestCli::terminalShowsProgressAndSummary_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("values") << QString() << QStringList{"--repeter", "2"}
+                            << QStringList{"Ronflement : 26, Pression : 127",
+                                           "Bilan : 2 ligne(s) : 2 ok.", "Fichiers écrits : "};
+    QTest::newRow("skipped") << "silent" << QStringList{"--duree", "3s"}
+                             << QStringList{"1 échange(s), 1 créneau(x) sauté(s)",
+                                            "Bilan : 3 ligne(s) : 1 pas d'écho, "
+                                            "2 créneau sauté."};
+}
+
+void TestCli::terminalShowsProgressAndSummary() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, shown);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, fault);
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    PtyPeer terminal;
+    const int err = terminal.Terminal();
+    QProcess process;
+    process.setChildProcessModifier([err] {
+        if (dup2(err, STDERR_FILENO) < 0)
+            _exit(125);
+    });
+    Start(process,
+          Arguments(dir, board,
+                    QStringList{"pression", "--intervalle", "1s", "--csv", csvPath} + arguments));
+    const Run run = Finish(process, 30000);
+    QCOMPARE(run.status, fault.isEmpty() ? 0 : 1);
+    const QString text = QString::fromUtf8(terminal.Receive());
+    for (const QString &part : shown)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY2(!text.contains("7F"), qPrintable(text));
+    if (fault.isEmpty())
+        QVERIFY2(text.contains("Fichiers écrits : " + csvPath), qPrintable(text));
 }
 
 // An interval beyond Qt's timers (2^31 ms) waits, and a signal still ends it.

@@ -218,11 +218,13 @@ data = open(sys.argv[1], encoding="utf-8", newline="").read()
 assert data.endswith("\r\n"), "la dernière ligne n'est pas entière"
 rows = list(csv.reader(data.splitlines(keepends=True)))
 assert rows[0] == ["créneau", "temps (s)", "heure", "fuseau", "commande", "statut", "ronflement",
-                   "pression", "envoyé", "reçu", "écartés"], rows[0]
+                   "pression", "envoyé", "reçu", "écartés", "série"], rows[0]
 for slot, row in enumerate(rows[1:]):
     assert int(row[0]) == slot and float(row[1]) >= slot, row
     datetime.datetime.fromisoformat(row[2])
-    assert row[4:] == ["pression", "ok", "26", "127", "02", "02 1A 7F", "0"], row
+    assert row[4:11] == ["pression", "ok", "26", "127", "02", "02 1A 7F", "0"], row
+    assert row[11] == rows[1][11], row
+    datetime.datetime.fromisoformat(row[11])
 print(len(rows) - 1)
 PYTHON
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// What velanor-cli's exit status tells the caller; OptionTable's Statuses() says it in French for
+// What velanor-cli's exit status tells the caller, and how a series judges its rows (a
+// series ends with its gravest). OptionTable's Statuses() says it in French for
 // --help and the manual page.
 enum class ExitStatus {
     Done = 0,

@@ -2,7 +2,7 @@
 
 #include "ExitStatus.h"
 #include "Printable.h"
-#include "Session.h"
+#include "WindowText.h"
 
 namespace ExchangeText {
 
@@ -69,6 +69,8 @@ QString Name(Result result) {
         return QStringLiteral("réponse courte");
     case Result::Unreadable:
         return QStringLiteral("réponse illisible");
+    case Result::Doubtful:
+        return QStringLiteral("douteux");
     case Result::Busy:
         return QStringLiteral("carte occupée");
     case Result::PortClosed:
@@ -91,6 +93,7 @@ int ExitStatus(Result result) {
     case Result::NoReply:
     case Result::ShortReply:
     case Result::Unreadable:
+    case Result::Doubtful:
         return Code(ExitStatus::Reply);
     default:
         return Code(ExitStatus::TransmissionFailed);
@@ -111,16 +114,6 @@ QStringList Readings(const Exchange &exchange, const TransactionOutcome &outcome
     for (int line = 0; line < exchange.readings.size(); ++line)
         lines << ReadingText(exchange, line, ShownReplies(outcome));
     return lines;
-}
-
-QString Status(const Exchange &exchange, const TransactionOutcome &outcome) {
-    if (outcome.status == TransactionOutcome::Status::Done) {
-        // The infra-red fetch has no closing report; its row says what came.
-        return exchange.frame == Exchange::Frame::Request
-                   ? QStringLiteral("Réponse reçue.")
-                   : QString::fromUtf8(WindowText::SuccessStatus);
-    }
-    return QString::fromUtf8(WindowText::FailureStatus);
 }
 
 QString ReplyFault(const Exchange &exchange, const TransactionOutcome &outcome, Result result) {

@@ -12,20 +12,23 @@ WriteMode Mode(CsvFile::Existing existing) {
 
 } // namespace
 
-CsvFile::CsvFile(const QString &path, const QByteArray &header, Existing existing)
+CsvFile::CsvFile(const QString &path, const QList<QByteArray> &headers, Existing existing)
     : path_(path), file_(path, Mode(existing)) {
     if (file_.Size() > 0 && existing == Existing::Refuse)
         Fail(QStringLiteral("le fichier n'est pas vide ; --ajouter pour y ajouter les lignes, "
                             "--remplacer pour le remplacer"));
     if (file_.Size() == 0)
-        Row(header);
+        Row(headers.first());
     else
-        CheckHeader(header);
+        CheckHeader(headers);
 }
 
 // Rows are appended only under the same header, after a whole row.
-void CsvFile::CheckHeader(const QByteArray &header) {
-    if (file_.Read(0, header.size()) != header)
+void CsvFile::CheckHeader(const QList<QByteArray> &headers) {
+    for (header_ = 0; header_ < headers.size(); ++header_)
+        if (file_.Read(0, headers.at(header_).size()) == headers.at(header_))
+            break;
+    if (header_ == headers.size())
         Fail(QStringLiteral("son en-tête n'est pas celui de cette série (même commande, même "
                             "forme, --tableur ou non) ; rien n'y a été ajouté"));
     if (file_.Read(file_.Size() - 2, 2) != "\r\n")

@@ -1,9 +1,7 @@
 #include "Chart.h"
 
-#include "Console.h"
 #include "Exception.h"
 #include "ExchangeText.h"
-#include "ExitStatus.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -967,16 +965,4 @@ Chart Chart::FromCsv(const QString &path, Skipped &skipped) {
     ReadCsv(path, MaxCsvBytes, [&rows](QByteArrayView piece) { rows.Add(piece); });
     rows.End();
     return std::move(*chart);
-}
-
-int DrawChart(const QString &csvPath, const QString &svgPath) {
-    Chart::Skipped skipped;
-    const Chart chart = Chart::FromCsv(csvPath, skipped);
-    Chart::Save(svgPath, chart.Svg());
-    for (const QString &why : skipped.first)
-        Print(stderr, QStringLiteral("velanor-cli : %1 : %2\n").arg(csvPath, why));
-    if (skipped.count > 0)
-        Fail(csvPath,
-             QStringLiteral("%1 ligne(s) laissée(s) hors du graphique").arg(skipped.count));
-    return Code(ExitStatus::Done);
 }

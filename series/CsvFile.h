@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // A CSV file written one whole row at a time, each row on disk before the next exchange (a
@@ -16,15 +17,18 @@ public:
         Replace, // the file starts over
     };
 
-    // Opens `path` ("-": the standard output) so that it starts with `header`, the first line
-    // as written (with the byte-order mark of its form, if any).
-    CsvFile(const QString &path, const QByteArray &header, Existing existing);
+    // Opens `path` ("-": the standard output) so that it starts with one of `headers`, the first
+    // line as written (with the byte-order mark of its form, if any): a new file with the first,
+    // a file appended to with any (an older form of the same rows).
+    CsvFile(const QString &path, const QList<QByteArray> &headers, Existing existing);
     void Row(const QByteArray &line);
+    qsizetype Header() const { return header_; } // which of the headers the file has
 
 private:
-    void CheckHeader(const QByteArray &header);
+    void CheckHeader(const QList<QByteArray> &headers);
     [[noreturn]] void Fail(const QString &why) const;
 
     QString path_;
     OutputFile file_;
+    qsizetype header_ = 0;
 };

@@ -142,6 +142,3 @@ private:
     double lastSeconds_ = 0;
     std::optional<qint64> slot_;
 };
-
-// The command "graphique CSV SVG".
-int DrawChart(const QString &csvPath, const QString &svgPath);

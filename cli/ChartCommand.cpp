@@ -1,0 +1,19 @@
+#include "ChartCommand.h"
+
+#include "Chart.h"
+#include "Console.h"
+#include "Exception.h"
+#include "ExitStatus.h"
+
+int DrawChart(const QString &csvPath, const QString &svgPath) {
+    Chart::Skipped skipped;
+    const Chart chart = Chart::FromCsv(csvPath, skipped);
+    Chart::Save(svgPath, chart.Svg());
+    for (const QString &why : skipped.first)
+        Print(stderr, QStringLiteral("velanor-cli : %1 : %2\n").arg(csvPath, why));
+    if (skipped.count > 0)
+        throw Exception(QStringLiteral("%1 : %2 ligne(s) laissée(s) hors du graphique")
+                            .arg(csvPath)
+                            .arg(skipped.count));
+    return Code(ExitStatus::Done);
+}

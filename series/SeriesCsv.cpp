@@ -1,0 +1,45 @@
+#include "SeriesCsv.h"
+
+namespace {
+
+const QString RunColumn = QStringLiteral("série");
+
+QList<QByteArray> Headers(const CsvDialect &dialect, ExchangeId exchange) {
+    QStringList header = SeriesCsv::Header(exchange);
+    const QByteArray current = dialect.Start() + dialect.Line(header);
+    header.removeLast();
+    return {current, dialect.Start() + dialect.Line(header)};
+}
+
+} // namespace
+
+SeriesCsv::SeriesCsv(const QString &path, CsvDialect::Kind kind, CsvFile::Existing existing,
+                     ExchangeId exchange, const QString &command, const QDateTime &run)
+    : dialect_(kind), exchange_(exchange), command_(command), run_(dialect_.Time(run)),
+      file_(path, Headers(dialect_, exchange), existing) {}
+
+QStringList SeriesCsv::Header(ExchangeId exchange) {
+    QStringList header = {QStringLiteral("créneau"),  QStringLiteral("temps (s)"),
+                          QStringLiteral("heure"),    QStringLiteral("fuseau"),
+                          QStringLiteral("commande"), QStringLiteral("statut")};
+    for (const ExchangeText::Column &column : ExchangeText::Columns(exchange))
+        header << column.name;
+    return header << QStringLiteral("envoyé") << QStringLiteral("reçu") << QStringLiteral("écartés")
+                  << RunColumn;
+}
+
+void SeriesCsv::Row(const SeriesRow &row) {
+    QStringList fields = {QString::number(row.slot),
+                          dialect_.Seconds(row.elapsedMs),
+                          dialect_.Time(row.time),
+                          CsvDialect::Zone(row.time),
+                          command_,
+                          ExchangeText::Name(row.result)};
+    QStringList values = row.values;
+    values.resize(ExchangeText::Columns(exchange_).size());
+    fields << values << row.sent << row.received
+           << (row.discarded < 0 ? QString() : QString::number(row.discarded));
+    if (file_.Header() == 0)
+        fields << run_;
+    file_.Row(dialect_.Line(fields));
+}

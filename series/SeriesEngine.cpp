@@ -1,0 +1,179 @@
+#include "SeriesEngine.h"
+
+#include "Exception.h"
+#include "ExitStatus.h"
+#include "Journal.h"
+
+#include <limits>
+
+namespace {
+
+using ExchangeText::Result;
+
+// How late after its slot an exchange may still start.
+constexpr qint64 LatenessMs = 100;
+// A row whose lockout ends this close to the next slot is reported after the next exchange
+// starts: writing it must not make that exchange late.
+constexpr qint64 ReportMarginMs = 200;
+constexpr qint64 NsPerMs = 1000000;
+
+} // namespace
+
+SeriesEngine::SeriesEngine(SeriesLink &link, SeriesPlan plan)
+    : link_(link), plan_(std::move(plan)), exchange_(::Exchanges(plan_.exchange)) {}
+
+SeriesEngine::End SeriesEngine::Run() {
+    start_ = QDeadlineTimer::current(Qt::PreciseTimer);
+    for (qint64 slot = 0; Continues(slot); ++slot) {
+        link_.WaitUntil(Due(slot));
+        if (link_.StopRequested())
+            break;
+        const bool free =
+            !Due(slot, LatenessMs).hasExpired() && link_.WaitForBoard(Due(slot, LatenessMs));
+        if (link_.StopRequested())
+            break;
+        if (!free) {
+            Skip(slot);
+            continue;
+        }
+        if (plan_.durationMs > 0 && Due(0, plan_.durationMs).hasExpired())
+            break;
+        try {
+            Exchange(slot);
+            Settle();
+        } catch (const EComPort &error) {
+            Failed(slot, error);
+            return End::PortFailed;
+        }
+        if (!Continues(slot + 1) || !Due(slot + 1, -ReportMarginMs).hasExpired())
+            ReportPending();
+        if (!why_.isEmpty()) {
+            ReportPending();
+            return End::JournalFailed;
+        }
+    }
+    ReportPending();
+    return link_.StopRequested() ? End::Stopped : End::Done;
+}
+
+bool SeriesEngine::Continues(qint64 slot) const {
+    if (!plan_.series)
+        return slot == 0;
+    if (slot > std::numeric_limits<qint64>::max() / NsPerMs / plan_.intervalMs)
+        return false;
+    if (plan_.repeat > 0)
+        return slot < plan_.repeat;
+    return SlotMs(slot) < plan_.durationMs;
+}
+
+// On the monotonic clock to the nanosecond: a millisecond lost on each slot adds up.
+QDeadlineTimer SeriesEngine::Due(qint64 slot, qint64 laterMs) const {
+    return QDeadlineTimer::addNSecs(start_, (SlotMs(slot) + laterMs) * NsPerMs);
+}
+
+void SeriesEngine::Exchange(qint64 slot) {
+    const QByteArray stale = link_.ReadWaiting();
+    if (!stale.isEmpty() && TrafficJournal)
+        TrafficJournal->Note(
+            QStringLiteral("%1 caractère(s) écarté(s) avant l'échange").arg(stale.size()));
+    SeriesRow row;
+    row.slot = slot;
+    row.time = QDateTime::currentDateTime();
+    const qint64 lateNs =
+        QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() - Due(slot).deadlineNSecs();
+    row.elapsedMs = SlotMs(slot) + lateNs / NsPerMs;
+    try {
+        row.outcome = link_.Run(plan_.exchange, plan_.arguments, std::chrono::nanoseconds(lateNs));
+    } catch (const EJournalAfterExchange &failure) {
+        row.outcome = failure.Outcome();
+        why_ = failure.Message();
+    }
+    ++exchanges_;
+    // The row before is written now, while this one's lockout runs.
+    ReportPending();
+    row.result = ExchangeText::Judge(exchange_, row.outcome);
+    row.sent = ExchangeText::Bytes(row.outcome.written);
+    row.discarded = stale.size();
+    pending_ = std::move(row);
+    settled_ = false;
+}
+
+// What comes during the lockout, after the reads, belongs to this exchange's row.
+void SeriesEngine::Settle() {
+    if (!pending_ || settled_)
+        return;
+    link_.WaitForLockoutEnd();
+    pending_->after = link_.ReadWaiting();
+    Complete();
+}
+
+void SeriesEngine::Complete() {
+    SeriesRow &row = *pending_;
+    if (!row.after.isEmpty()) {
+        if (TrafficJournal)
+            TrafficJournal->Note(QStringLiteral("%1 caractère(s) reçu(s) après la réponse, "
+                                                "pendant la seconde de la carte")
+                                     .arg(row.after.size()));
+        if (row.result == Result::Ok)
+            row.result = Result::Doubtful;
+    }
+    QList<QByteArray> received = row.outcome.received;
+    if (!row.after.isEmpty())
+        received << row.after;
+    row.received = ExchangeText::Bytes(received);
+    row.values = ExchangeText::Values(plan_.exchange, row.outcome, row.result);
+    settled_ = true;
+}
+
+void SeriesEngine::Skip(qint64 slot) {
+    ReportPending();
+    SeriesRow row;
+    row.slot = slot;
+    row.elapsedMs = SlotMs(slot);
+    const qint64 lateMs = ElapsedMs() - SlotMs(slot);
+    row.time = QDateTime::currentDateTime().addMSecs(-lateMs);
+    row.result = Result::Skipped;
+    Report(row);
+}
+
+// The port's failure has its row, after that of the last exchange that ended: when that was
+// this slot's, the failure takes the next slot.
+void SeriesEngine::Failed(qint64 slot, const EComPort &error) {
+    if (pending_ && !settled_)
+        Complete();
+    if (pending_ && pending_->slot == slot)
+        ++slot;
+    ReportPending();
+    SeriesRow row;
+    row.slot = slot;
+    row.elapsedMs = ElapsedMs();
+    row.time = QDateTime::currentDateTime();
+    row.result = Result::PortError;
+    Report(row);
+    why_ = error.Message();
+}
+
+qint64 SeriesEngine::ElapsedMs() const {
+    return QDeadlineTimer::current(Qt::PreciseTimer) - start_;
+}
+
+// A row not yet settled (a stop came during its lockout) is settled first: every character the
+// board sent belongs to a row.
+void SeriesEngine::ReportPending() {
+    Settle();
+    if (!pending_)
+        return;
+    SeriesRow row = std::move(*pending_);
+    pending_.reset();
+    Report(row);
+}
+
+void SeriesEngine::Report(const SeriesRow &row) {
+    ++counts_[row.result];
+    const int status = ExchangeText::ExitStatus(row.result);
+    if (status == Code(ExitStatus::TransmissionFailed) ||
+        (status == Code(ExitStatus::Reply) && status_ == Code(ExitStatus::Done)))
+        status_ = status;
+    for (SeriesObserver *observer : observers_)
+        observer->Row(row);
+}
