@@ -69,7 +69,10 @@ velanor_release_build() {
 
 # ccache for every build of the project: a path under the project's folder is hashed as
 # relative to it, and the build folder is left out, so two build folders share their objects.
+# With Qt's headers precompiled, ccache hashes the precompiled header itself, which it must be
+# told it may (it then also takes a copy of it from the cache).
 velanor_compiler_cache() {
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     VELANOR_CMAKE_CACHE=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
