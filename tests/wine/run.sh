@@ -359,11 +359,13 @@ held_chart() {
     rows=$(check_csv "$work/$name.csv") || rows=
     told=$(grep -c "^velanor-cli : .*$name\.svg : " "$work/$name.err" || true)
 }
+# The series' summary, which ends its standard error, aside.
+summary='^\(Bilan\|Fichiers écrits\) : '
 case_started=$SECONDS
 start_board
 if held_chart relache 4 && cli_ended relache 0; then
     [ "$sent" = 6 ] && [ "$rows" = 6 ] && [ "$told" = 1 ] &&
-        [ "$(grep -c '' "$work/relache.err")" = 1 ] &&
+        [ "$(grep -cv "$summary" "$work/relache.err")" = 1 ] &&
         ! cmp -s "$work/relache.svg" "$work/relache.placeholder" &&
         xmllint --noout "$work/relache.svg" ||
         fail "velanor-cli, graphique relâché : $sent envoi(s), ${rows:-?} ligne(s), $(cat "$work/relache.err")"
@@ -371,7 +373,7 @@ fi
 if held_chart tenu 0 && cli_ended tenu 4; then
     # Told once while the series went on, and once at the end that the chart is not written.
     [ "$sent" = 6 ] && [ "$rows" = 6 ] && [ "$told" = 2 ] &&
-        [ "$(grep -c '' "$work/tenu.err")" = 2 ] &&
+        [ "$(grep -cv "$summary" "$work/tenu.err")" = 2 ] &&
         cmp -s "$work/tenu.svg" "$work/tenu.placeholder" ||
         fail "velanor-cli, graphique tenu : $sent envoi(s), ${rows:-?} ligne(s), $(cat "$work/tenu.err")"
 fi
