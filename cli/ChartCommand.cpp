@@ -1,7 +1,7 @@
 #include "ChartCommand.h"
 
 #include "Chart.h"
-#include "Console.h"
+#include "ErrorReport.h"
 #include "Exception.h"
 #include "ExitStatus.h"
 
@@ -10,7 +10,7 @@ int DrawChart(const QString &csvPath, const QString &svgPath) {
     const Chart chart = Chart::FromCsv(csvPath, skipped);
     Chart::Save(svgPath, chart.Svg());
     for (const QString &why : skipped.first)
-        Print(stderr, QStringLiteral("velanor-cli : %1 : %2\n").arg(csvPath, why));
+        ReportError(QStringLiteral("%1 : %2").arg(csvPath, why));
     if (skipped.count > 0)
         throw Exception(QStringLiteral("%1 : %2 ligne(s) laissée(s) hors du graphique")
                             .arg(csvPath)

@@ -2,6 +2,7 @@
 
 #include "Chart.h"
 #include "Console.h"
+#include "ErrorReport.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
@@ -13,8 +14,8 @@
 #include "WindowText.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <memory>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -43,9 +44,8 @@ std::unique_ptr<Chart> Appended(const CliOptions &options) {
         if (chart->Rows() > 0)
             return chart;
     } catch (const Exception &error) {
-        Print(stderr,
-              QStringLiteral("velanor-cli : %1 (le graphique ne montrera que cette série)\n")
-                  .arg(error.Message()));
+        ReportError(
+            QStringLiteral("%1 (le graphique ne montrera que cette série)").arg(error.Message()));
     }
     return nullptr;
 }
@@ -104,7 +104,9 @@ private:
     const Exchange &exchange_;
     SeriesChart *chart_;
     bool progress_ = false;
+    bool erasesLine_ = false;
     bool progressShown_ = false; // the progress line is the terminal's last, unended
+    qsizetype progressWidth_ = 0;
     bool chartReported_ = false;
     qint64 exchanges_ = 0;
     qint64 skipped_ = 0;
@@ -112,8 +114,9 @@ private:
 
 Terminal::Terminal(const CliOptions &options, SeriesChart *chart)
     : options_(options), exchange_(Exchanges(options.exchange)), chart_(chart),
-      progress_(options.Series() && isatty(STDERR_FILENO) && !options.csv.isEmpty() &&
-                options.csv != QLatin1String("-")) {}
+      progress_(options.Series() && IsTerminal(stderr) && !options.csv.isEmpty() &&
+                options.csv != QLatin1String("-")),
+      erasesLine_(ErasesLine(stderr)) {}
 
 void Terminal::Row(const SeriesRow &row) {
     if (row.result == Result::Skipped)
@@ -129,9 +132,8 @@ void Terminal::Row(const SeriesRow &row) {
         return;
     chartReported_ = true;
     EndProgressLine();
-    Print(stderr,
-          QStringLiteral("velanor-cli : %1 (la série continue ; le graphique sera réécrit)\n")
-              .arg(chart_->Failure()));
+    ReportError(QStringLiteral("%1 (la série continue ; le graphique sera réécrit)")
+                    .arg(chart_->Failure()));
 }
 
 // As the window shows it: the trace and the readings on the standard output, a failure's
@@ -178,17 +180,23 @@ void Terminal::Progress(const SeriesRow &row) {
         return;
     const qint64 seconds = row.elapsedMs / 1000;
     progressShown_ = true;
-    Print(stderr, QStringLiteral("\r\033[K%1 échange(s), %2 créneau(x) sauté(s), %3:%4, %5")
-                      .arg(exchanges_)
-                      .arg(skipped_)
-                      .arg(seconds / 60)
-                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                      .arg(Readings(row)));
+    const QString line = QStringLiteral("%1 échange(s), %2 créneau(x) sauté(s), %3:%4, %5")
+                             .arg(exchanges_)
+                             .arg(skipped_)
+                             .arg(seconds / 60)
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                             .arg(Readings(row));
+    // A console without escape sequences has the rest of a longer line before covered by spaces.
+    const QString erase = erasesLine_ ? QStringLiteral("\033[K") : QString();
+    const qsizetype cover = erasesLine_ ? 0 : std::max<qsizetype>(0, progressWidth_ - line.size());
+    Print(stderr, QLatin1Char('\r') + erase + line + QString(cover, QLatin1Char(' ')));
+    progressWidth_ = line.size();
 }
 
 void Terminal::EndProgressLine() {
     if (std::exchange(progressShown_, false))
         Print(stderr, QStringLiteral("\n"));
+    progressWidth_ = 0;
 }
 
 int Terminal::Finish(SeriesEngine::End end, const SeriesEngine &engine, int signal) {
@@ -212,11 +220,11 @@ int Terminal::Finish(SeriesEngine::End end, const SeriesEngine &engine, int sign
         break;
     }
     if (!why.isEmpty())
-        Print(stderr, QStringLiteral("velanor-cli : série arrêtée : %1\n").arg(why));
+        ReportError(QStringLiteral("série arrêtée : %1").arg(why));
     // Only a chart still missing at the end changes the exit status, and never that of a
     // series stopped for a graver cause.
     if (chart_ && !chart_->Finish()) {
-        Print(stderr, QStringLiteral("velanor-cli : %1\n").arg(chart_->Failure()));
+        ReportError(chart_->Failure());
         if (status == Code(ExitStatus::Done) || status == Code(ExitStatus::TransmissionFailed) ||
             status == Code(ExitStatus::Reply))
             status = Code(ExitStatus::File);

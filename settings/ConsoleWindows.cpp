@@ -53,11 +53,15 @@ bool WriteToFile(HANDLE handle, const QByteArray &bytes) {
     return true;
 }
 
+HANDLE Handle(std::FILE *stream) {
+    return GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
 } // namespace
 
 bool Print(std::FILE *stream, const QString &text) {
     std::fflush(stream);
-    const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    const HANDLE handle = Handle(stream);
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode))
         return WriteToConsole(handle, mode, text);
@@ -66,9 +70,25 @@ bool Print(std::FILE *stream, const QString &text) {
 
 bool PrintContents(std::FILE *stream, const QByteArray &bytes) {
     std::fflush(stream);
-    const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    const HANDLE handle = Handle(stream);
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode))
         return WriteToConsole(handle, mode, QString::fromUtf8(bytes));
     return WriteToFile(handle, bytes);
+}
+
+bool IsTerminal(std::FILE *stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(Handle(stream), &mode);
+}
+
+// Asked and put back, as each write does.
+bool ErasesLine(std::FILE *stream) {
+    const HANDLE handle = Handle(stream);
+    DWORD mode = 0;
+    if (!GetConsoleMode(handle, &mode) ||
+        !SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        return false;
+    SetConsoleMode(handle, mode);
+    return true;
 }

@@ -1588,27 +1588,36 @@ void TestCli::terminalShowsProgressAndSummary_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("values") << QString() << QStringList{"--repeter", "2"}
-                            << QStringList{"Ronflement : 26, Pression : 127",
-                                           "Bilan : 2 ligne(s) : 2 ok.", "Fichiers écrits : "};
+    QTest::addColumn<QString>("terminal"); // TERM
+    const QStringList values = {"Ronflement : 26, Pression : 127", "Bilan : 2 ligne(s) : 2 ok.",
+                                "Fichiers écrits : "};
+    QTest::newRow("values") << QString() << QStringList{"--repeter", "2"} << values << "xterm";
     QTest::newRow("skipped") << "silent" << QStringList{"--duree", "3s"}
                              << QStringList{"1 échange(s), 1 créneau(x) sauté(s)",
                                             "Bilan : 3 ligne(s) : 1 pas d'écho, "
-                                            "2 créneau sauté."};
+                                            "2 créneau sauté."}
+                             << "xterm";
+    // Without escape sequences: the line is rewritten from its start.
+    QTest::newRow("dumb terminal") << QString() << QStringList{"--repeter", "2"} << values
+                                   << "dumb";
 }
 
 void TestCli::terminalShowsProgressAndSummary() {
     QFETCH(QString, fault);
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, shown);
+    QFETCH(QString, terminal);
     QTemporaryDir dir;
     BoardSimulator board;
     SetFault(board, fault);
     board.start();
     const QString csvPath = dir.filePath("pression.csv");
-    PtyPeer terminal;
-    const int err = terminal.Terminal();
+    PtyPeer pty;
+    const int err = pty.Terminal();
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TERM", terminal);
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier([err] {
         if (dup2(err, STDERR_FILENO) < 0)
             _exit(125);
@@ -1618,9 +1627,12 @@ void TestCli::terminalShowsProgressAndSummary() {
                     QStringList{"pression", "--intervalle", "1s", "--csv", csvPath} + arguments));
     const Run run = Finish(process, 30000);
     QCOMPARE(run.status, fault.isEmpty() ? 0 : 1);
-    const QString text = QString::fromUtf8(terminal.Receive());
+    const QString text = QString::fromUtf8(pty.Receive());
     for (const QString &part : shown)
         QVERIFY2(text.contains(part), qPrintable(text));
+    QCOMPARE(text.contains("\r\033[K"), terminal != "dumb");
+    QVERIFY2(text.contains("\r1 échange(s)") || text.contains("\r\033[K1 échange(s)"),
+             qPrintable(text));
     QVERIFY2(!text.contains("7F"), qPrintable(text));
     if (fault.isEmpty())
         QVERIFY2(text.contains("Fichiers écrits : " + csvPath), qPrintable(text));
