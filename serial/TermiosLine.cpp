@@ -227,12 +227,23 @@ void TermiosLine::Notified() {
         changed_();
 }
 
-bool TermiosLine::Rx() const {
-    return watcher_ && watcher_->Rx();
-}
-
-bool TermiosLine::Tx() const {
-    return watcher_ && watcher_->Tx();
+void TermiosLine::Apply(const TComSettings &settings) {
+    if (!FrameIsValid(settings.DataBits, settings.StopBits))
+        RaiseComError(ComError::SetCommState, InvalidFrameError);
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0)
+        RaiseComError(ComError::SetCommState, errno);
+    FillTermios(tio, settings);
+    const int rate = settings.EffectiveBaudRate();
+    if (rate <= 0)
+        RaiseComError(ComError::SetCommState, EINVAL);
+    if (SetModesAndBaud(fd_, ModesOf(tio), rate) != 0)
+        RaiseComError(ComError::SetCommState, errno);
+    // A pseudo-terminal has no modem lines and refuses, harmlessly.
+    ModemLines lines = ModemLinesFor(settings.FlowControl);
+    ioctl(fd_, TIOCMBIC, &lines.drop);
+    if (lines.raise)
+        ioctl(fd_, TIOCMBIS, &lines.raise);
 }
 
 int TermiosLine::Write(const QByteArray &data, const TComTimeouts &timeouts) {
@@ -251,6 +262,54 @@ QByteArray TermiosLine::Read(int count, const TComTimeouts &timeouts) {
     return text;
 }
 
+int TermiosLine::InputCount() const {
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) != 0)
+        RaiseComError(ComError::ClearCommError, errno);
+    return waiting;
+}
+
+int TermiosLine::OutputCount() const {
+    int pending = 0;
+    if (ioctl(fd_, TIOCOUTQ, &pending) != 0)
+        return 0;
+    return pending;
+}
+
+void TermiosLine::Purge() {
+    if (tcflush(fd_, TCIOFLUSH) != 0 && errno != EIO && errno != ENXIO && errno != ENODEV)
+        RaiseComError(ComError::PurgeFailed, errno);
+}
+
+bool TermiosLine::Rx() const {
+    return watcher_ && watcher_->Rx();
+}
+
+bool TermiosLine::Tx() const {
+    return watcher_ && watcher_->Tx();
+}
+
+QString TermiosLine::DevicePath(const QString &portName) {
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = com.match(portName);
+    if (match.hasMatch())
+        return QStringLiteral("/dev/ttyS%1").arg(match.captured(1).toInt() - 1);
+    if (portName.startsWith(QLatin1Char('/')))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+}
+
+void TermiosLine::Release() {
+    if (fd_ < 0)
+        return;
+    // The exclusive flag belongs to the terminal, not to this descriptor: clear it for the
+    // next opener.
+    ioctl(fd_, TIOCNXCL);
+    close(fd_);
+    fd_ = -1;
+}
+
 void TermiosLine::OpenExclusive(const QString &path, PortOrigin origin) {
     fd_ = OpenJudged(path, origin);
     // TIOCEXCL keeps other users out, but not root: the lock covers that case.
@@ -266,35 +325,6 @@ void TermiosLine::OpenExclusive(const QString &path, PortOrigin origin) {
         RaiseComError(ComError::OpenFailed, error);
     }
     ioctl(fd_, TIOCEXCL);
-}
-
-void TermiosLine::Release() {
-    if (fd_ < 0)
-        return;
-    // The exclusive flag belongs to the terminal, not to this descriptor: clear it for the
-    // next opener.
-    ioctl(fd_, TIOCNXCL);
-    close(fd_);
-    fd_ = -1;
-}
-
-void TermiosLine::Apply(const TComSettings &settings) {
-    if (!FrameIsValid(settings.DataBits, settings.StopBits))
-        RaiseComError(ComError::SetCommState, InvalidFrameError);
-    termios tio{};
-    if (tcgetattr(fd_, &tio) != 0)
-        RaiseComError(ComError::SetCommState, errno);
-    FillTermios(tio, settings);
-    const int rate = settings.EffectiveBaudRate();
-    if (rate <= 0)
-        RaiseComError(ComError::SetCommState, EINVAL);
-    if (SetModesAndBaud(fd_, ModesOf(tio), rate) != 0)
-        RaiseComError(ComError::SetCommState, errno);
-    // A pseudo-terminal has no modem lines and refuses, harmlessly.
-    ModemLines lines = ModemLinesFor(settings.FlowControl);
-    ioctl(fd_, TIOCMBIC, &lines.drop);
-    if (lines.raise)
-        ioctl(fd_, TIOCMBIS, &lines.raise);
 }
 
 TermiosLine::ModemLines TermiosLine::ModemLinesFor(const TComFlowControl &flow) {
@@ -375,36 +405,6 @@ int TermiosLine::ReadFault(ssize_t result, int error, short revents) {
     return 0;
 }
 
-int TermiosLine::InputCount() const {
-    int waiting = 0;
-    if (ioctl(fd_, FIONREAD, &waiting) != 0)
-        RaiseComError(ComError::ClearCommError, errno);
-    return waiting;
-}
-
-int TermiosLine::OutputCount() const {
-    int pending = 0;
-    if (ioctl(fd_, TIOCOUTQ, &pending) != 0)
-        return 0;
-    return pending;
-}
-
-void TermiosLine::Purge() {
-    if (tcflush(fd_, TCIOFLUSH) != 0 && errno != EIO && errno != ENXIO && errno != ENODEV)
-        RaiseComError(ComError::PurgeFailed, errno);
-}
-
 bool TermiosLine::MayOpenFromSettingsFile(const struct stat &node) {
     return S_ISCHR(node.st_mode) && (IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node));
-}
-
-QString TermiosLine::DevicePath(const QString &portName) {
-    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]*)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const auto match = com.match(portName);
-    if (match.hasMatch())
-        return QStringLiteral("/dev/ttyS%1").arg(match.captured(1).toInt() - 1);
-    if (portName.startsWith(QLatin1Char('/')))
-        return portName;
-    return QStringLiteral("/dev/") + portName;
 }

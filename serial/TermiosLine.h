@@ -29,21 +29,27 @@ public:
 
     void Watch(LightsChanged changed);
 
-    int Fd() const { return fd_; }
     void Apply(const TComSettings &settings) override;
     int Write(const QByteArray &data, const TComTimeouts &timeouts) override;
     QByteArray Read(int count, const TComTimeouts &timeouts) override;
     int InputCount() const override;
+    int OutputCount() const;
     void Purge() override;
     bool Rx() const override;
     bool Tx() const override;
 
+    // Name of the device behind a port name: "COMn" is /dev/ttyS(n-1), an absolute path stands
+    // as it is, any other name is looked up under /dev.
+    static QString DevicePath(const QString &portName);
+
+    // Linux's own: the descriptor and the waits that the lights' thread shares, the modem
+    // lines, what a settings file may name.
+    int Fd() const { return fd_; }
     // Writes all of `data` unless the write time-out ends first; returns the count written.
     int Write(const QByteArray &data, const TComTimeouts &timeouts, int wakeFd,
               const WakeHandler &onWake);
     // Reads up to `count` characters within the read time-outs; a time-out is a short read.
     QByteArray Read(int count, const TComTimeouts &timeouts, int wakeFd, const WakeHandler &onWake);
-    int OutputCount() const;
 
     // The error number that ends a read whose last attempt gave `result` (with `error` when
     // negative) after a wait that reported `revents` for the line; 0 while it may wait on.
@@ -64,14 +70,11 @@ public:
     // driver behind it (a UART, a USB adapter), or a pseudo-terminal of the effective user.
     static bool MayOpenFromSettingsFile(const struct stat &node);
 
-    // Name of the device behind a port name: "COMn" is /dev/ttyS(n-1), an absolute path stands
-    // as it is, any other name is looked up under /dev.
-    static QString DevicePath(const QString &portName);
-
 private:
-    void OpenExclusive(const QString &path, PortOrigin origin);
-    void Release();
     void Notified();
+    void Release();
+    void OpenExclusive(const QString &path, PortOrigin origin);
+
     int fd_ = -1;
     int notifyFd_ = -1;
     LightsChanged changed_;

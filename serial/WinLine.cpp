@@ -121,11 +121,6 @@ std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TCom
     return line;
 }
 
-QString WinLine::DevicePath(const QString &portName) {
-    static const QString prefix = QStringLiteral("\\\\.\\");
-    return portName.startsWith(prefix) ? portName : prefix + portName;
-}
-
 WinLine::WinLine(const QString &path, const TComSettings &settings) {
     handle_ =
         CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
@@ -159,25 +154,19 @@ WinLine::~WinLine() {
     Release();
 }
 
-void WinLine::Release() {
-    if (handle_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-    for (HANDLE *event : {&io_, &notify_, &stop_, &waiting_.hEvent})
-        if (*event) {
-            CloseHandle(*event);
-            *event = nullptr;
-        }
-}
-
 void WinLine::Watch(LightsChanged changed) {
     changed_ = std::move(changed);
     if (!SetCommMask(handle_, WatchedEvents))
         RaiseLastError(ComError::OpenFailed);
     notifier_ = std::make_unique<QWinEventNotifier>(notify_);
-    QObject::connect(notifier_.get(), &QWinEventNotifier::activated, [this] { PassOn(); });
+    QObject::connect(notifier_.get(), &QWinEventNotifier::activated, [this] { Notified(); });
     thread_ = std::thread([this] { Run(); });
+}
+
+void WinLine::Notified() {
+    ResetEvent(notify_);
+    if (changed_)
+        changed_();
 }
 
 void WinLine::Apply(const TComSettings &settings) {
@@ -191,32 +180,6 @@ void WinLine::Apply(const TComSettings &settings) {
     FillDcb(dcb, settings);
     if (!SetCommState(handle_, &dcb))
         RaiseLastError(ComError::SetCommState);
-}
-
-void WinLine::UseTimeouts(const TComTimeouts &timeouts) {
-    COMMTIMEOUTS wanted = CommTimeouts(timeouts);
-    if (wanted == timeouts_)
-        return;
-    if (!SetCommTimeouts(handle_, &wanted))
-        RaiseLastError(ComError::SetCommTimeouts);
-    timeouts_ = wanted;
-}
-
-// Waits on the window's thread for an overlapped call to end, passing on the lights' changes
-// meanwhile. False, with the call's error as the last error, when it failed.
-bool WinLine::Finish(BOOL started, OVERLAPPED &overlapped, DWORD &count) {
-    if (!started && GetLastError() != ERROR_IO_PENDING)
-        return false;
-    const HANDLE waits[2] = {overlapped.hEvent, notify_};
-    while (!started && WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
-        PassOn();
-    return GetOverlappedResult(handle_, &overlapped, &count, TRUE);
-}
-
-void WinLine::PassOn() {
-    ResetEvent(notify_);
-    if (changed_)
-        changed_();
 }
 
 int WinLine::Write(const QByteArray &data, const TComTimeouts &timeouts) {
@@ -277,6 +240,43 @@ void WinLine::Purge() {
     if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) &&
         !vanished_)
         RaiseLastError(ComError::PurgeFailed);
+}
+
+QString WinLine::DevicePath(const QString &portName) {
+    static const QString prefix = QStringLiteral("\\\\.\\");
+    return portName.startsWith(prefix) ? portName : prefix + portName;
+}
+
+void WinLine::Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    for (HANDLE *event : {&io_, &notify_, &stop_, &waiting_.hEvent})
+        if (*event) {
+            CloseHandle(*event);
+            *event = nullptr;
+        }
+}
+
+void WinLine::UseTimeouts(const TComTimeouts &timeouts) {
+    COMMTIMEOUTS wanted = CommTimeouts(timeouts);
+    if (wanted == timeouts_)
+        return;
+    if (!SetCommTimeouts(handle_, &wanted))
+        RaiseLastError(ComError::SetCommTimeouts);
+    timeouts_ = wanted;
+}
+
+// Waits on the window's thread for an overlapped call to end, passing on the lights' changes
+// meanwhile. False, with the call's error as the last error, when it failed.
+bool WinLine::Finish(BOOL started, OVERLAPPED &overlapped, DWORD &count) {
+    if (!started && GetLastError() != ERROR_IO_PENDING)
+        return false;
+    const HANDLE waits[2] = {overlapped.hEvent, notify_};
+    while (!started && WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+        Notified();
+    return GetOverlappedResult(handle_, &overlapped, &count, TRUE);
 }
 
 // The event thread: one overlapped WaitCommEvent after the other until told to stop. A failed

@@ -26,6 +26,7 @@ public:
     int Write(const QByteArray &data, const TComTimeouts &timeouts) override;
     QByteArray Read(int count, const TComTimeouts &timeouts) override;
     int InputCount() const override;
+    int OutputCount() const;
     void Purge() override;
     bool Rx() const override { return rx_; }
     bool Tx() const override { return tx_; }
@@ -34,13 +35,13 @@ public:
     static QString DevicePath(const QString &portName);
 
 private:
+    void Notified();
+    void Release();
+    // Windows' own: the time-outs in the device, an overlapped call's end, the lights' thread.
     void UseTimeouts(const TComTimeouts &timeouts);
     bool Finish(BOOL started, OVERLAPPED &overlapped, DWORD &count);
-    void PassOn();
     void Run();
     void Changed(unsigned mask);
-    int OutputCount() const;
-    void Release();
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     HANDLE io_ = nullptr;     // the window thread's reads and writes end on it
