@@ -1,5 +1,6 @@
 #include "Chart.h"
 
+#include "CsvColumns.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 
@@ -884,12 +885,12 @@ Chart Chart::FromCsv(const QString &path, Skipped &skipped) {
     QList<qsizetype> columns;
     QStringList names;
     const auto header = [&](const QStringList &header) {
-        time = header.indexOf(QStringLiteral("temps (s)"));
-        status = header.indexOf(QStringLiteral("statut"));
-        command = header.indexOf(QStringLiteral("commande"));
-        clock = header.indexOf(QStringLiteral("heure"));
-        zone = header.indexOf(QStringLiteral("fuseau"));
-        slot = header.indexOf(QStringLiteral("créneau"));
+        time = header.indexOf(CsvColumns::Time);
+        status = header.indexOf(CsvColumns::Status);
+        command = header.indexOf(CsvColumns::Command);
+        clock = header.indexOf(CsvColumns::Clock);
+        zone = header.indexOf(CsvColumns::Zone);
+        slot = header.indexOf(CsvColumns::Slot);
         fields = header.size();
         if (time < 0 || status < 0 || command < 0 || clock < 0)
             Fail(path, QStringLiteral("ce n'est pas le fichier CSV d'une série de velanor-cli"));

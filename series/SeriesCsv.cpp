@@ -1,8 +1,8 @@
 #include "SeriesCsv.h"
 
-namespace {
+#include "CsvColumns.h"
 
-const QString RunColumn = QStringLiteral("série");
+namespace {
 
 QList<QByteArray> Headers(const CsvDialect &dialect, ExchangeId exchange) {
     QStringList header = SeriesCsv::Header(exchange);
@@ -19,13 +19,11 @@ SeriesCsv::SeriesCsv(const QString &path, CsvDialect::Kind kind, CsvFile::Existi
       file_(path, Headers(dialect_, exchange), existing) {}
 
 QStringList SeriesCsv::Header(ExchangeId exchange) {
-    QStringList header = {QStringLiteral("créneau"),  QStringLiteral("temps (s)"),
-                          QStringLiteral("heure"),    QStringLiteral("fuseau"),
-                          QStringLiteral("commande"), QStringLiteral("statut")};
+    using namespace CsvColumns;
+    QStringList header = {Slot, Time, Clock, Zone, Command, Status};
     for (const ExchangeText::Column &column : ExchangeText::Columns(exchange))
         header << column.name;
-    return header << QStringLiteral("envoyé") << QStringLiteral("reçu") << QStringLiteral("écartés")
-                  << RunColumn;
+    return header << Sent << Received << Discarded << Run;
 }
 
 void SeriesCsv::Row(const SeriesRow &row) {
