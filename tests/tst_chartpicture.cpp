@@ -9,6 +9,7 @@
 #include "Files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
@@ -259,6 +260,11 @@ class TestChartPicture : public QObject {
 private slots:
     void paintedAsTheSvgShows_data();
     void paintedAsTheSvgShows();
+    void pngSavedThroughTheDoor_data();
+    void pngSavedThroughTheDoor();
+    void tipTellsTheSliceUnderThePointer_data();
+    void tipTellsTheSliceUnderThePointer();
+    void viewTipsAtThePointer();
 };
 
 void TestChartPicture::paintedAsTheSvgShows_data() {
@@ -301,6 +307,138 @@ void TestChartPicture::paintedAsTheSvgShows() {
     QImage blank = rendered;
     blank.fill(Qt::white);
     QCOMPARE(Differences(items, blank, rendered).size(), inked);
+}
+
+void TestChartPicture::pngSavedThroughTheDoor_data() {
+    QTest::addColumn<QString>("target"); // what stands at the name
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("a new file") << "nothing" << 1.0 << true;
+    QTest::newRow("at 200 %") << "nothing" << 2.0 << true;
+    QTest::newRow("an old image") << "file" << 1.0 << true;
+    QTest::newRow("a folder") << "folder" << 1.0 << false;
+    QTest::newRow("another account's link") << "member link" << 1.0 << false;
+    QTest::newRow("no scale") << "nothing" << 0.0 << false;
+    QTest::newRow("not a number") << "nothing" << std::nan("") << false;
+    QTest::newRow("too large") << "nothing" << 40.0 << false;
+}
+
+// The image replaces what the door lets it replace, and is then a PNG image of the picture's
+// size times the scale; anything else is refused with the file's name, leaving it as it was.
+void TestChartPicture::pngSavedThroughTheDoor() {
+    QFETCH(QString, target);
+    QFETCH(double, scale);
+    QFETCH(bool, saved);
+    if (target == QLatin1String("member link") && geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir shared, rootOnly;
+    QVERIFY(chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    const QString path = shared.filePath(QStringLiteral("graphique.png"));
+    const QString kept = rootOnly.filePath(QStringLiteral("garde.png"));
+    Put(kept, "garde\n");
+    if (target == QLatin1String("file"))
+        Put(path, "ancienne image\n");
+    if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    if (target == QLatin1String("member link"))
+        AsMember([&] { QVERIFY(QFile::link(kept, path)); });
+    const ChartPicture picture = Pressure(30).Picture();
+    try {
+        ChartPainter::SavePng(picture, path, scale);
+        QVERIFY2(saved, "saved");
+    } catch (const Exception &error) {
+        QVERIFY2(!saved, qPrintable(error.Message()));
+        QVERIFY2(error.Message().startsWith(path + QStringLiteral(" : ")),
+                 qPrintable(error.Message()));
+    }
+    QCOMPARE(Contents(kept), QByteArray("garde\n"));
+    const QStringList left =
+        QDir(shared.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QCOMPARE(left, target == QLatin1String("nothing") && !saved ? QStringList()
+                                                                : QStringList{"graphique.png"});
+    if (!saved)
+        return;
+    const QImage image(path, "png");
+    QCOMPARE(image.size(), QSize(960, 540) * scale);
+    QProcess file;
+    file.start(QStringLiteral("file"), {QStringLiteral("-b"), path});
+    QVERIFY(file.waitForFinished(30000));
+    QVERIFY2(file.readAllStandardOutput().startsWith(QStringLiteral("PNG image data, %1 x %2")
+                                                         .arg(image.width())
+                                                         .arg(image.height())
+                                                         .toLatin1()),
+             "file(1)");
+}
+
+void TestChartPicture::tipTellsTheSliceUnderThePointer_data() {
+    QTest::addColumn<std::function<Chart()>>("chart");
+    QTest::addColumn<double>("seconds"); // where the pointer is, in time
+    QTest::addColumn<QString>("tip");    // empty: none
+    const std::function<Chart()> pressure = [] { return Pressure(30); };
+    QTest::newRow("two values") << pressure << 2.0
+                                << "Temps : 2 s\nronflement : 74\npression : 10\nStatut : ok";
+    QTest::newRow("one value") << pressure << 3.0
+                               << "Temps : 3 s\nronflement : 111\npression : —\nStatut : ok";
+    QTest::newRow("failed") << pressure << 5.0
+                            << "Temps : 5 s\nronflement : —\npression : —\nStatut : échec";
+    QTest::newRow("skipped") << pressure << 9.0
+                             << "Temps : 9 s\nronflement : —\npression : —\nStatut : créneau "
+                                "sauté";
+    QTest::newRow("between rows, nearest") << pressure << 2.2
+                                           << "Temps : 2 s\nronflement : "
+                                              "74\npression : 10\nStatut : ok";
+    QTest::newRow("between rows, out of reach") << pressure << 2.5 << "";
+    QTest::newRow("beyond the last row") << pressure << 29.9 << "";
+    QTest::newRow("the clock") << std::function<Chart()>(Clock) << 15.0
+                               << "Temps : 15 s\nheure de la carte : 00:00\nStatut : ok";
+    QTest::newRow("a minute on") << std::function<Chart()>([] { return Pressure(100); }) << 75.0
+                                 << "Temps : 0:01:15 (75 s)\nronflement : 215\npression : "
+                                    "119\nStatut : ok";
+    QTest::newRow("slaves") << std::function<Chart()>(Slaves) << 0.0
+                            << "Temps : 0 s\nesclave 1 : 00\nesclave 2 : 00\nesclave 3 : "
+                               "00\nesclave 4 : 01\nesclave 5 : 01\nesclave 6 : 01\nStatut : ok";
+}
+
+// The plotting area of a picture, and where a time lies across it.
+QRectF Zone(const ChartPicture &picture) {
+    for (const ChartPicture::Item &item : picture.items)
+        if (const auto *area = std::get_if<ChartPicture::Area>(&item))
+            return area->rect;
+    return {};
+}
+
+double Across(const ChartPicture &picture, double seconds) {
+    const QRectF zone = Zone(picture);
+    return zone.left() + (seconds - picture.t0) / (picture.t1 - picture.t0) * zone.width();
+}
+
+void TestChartPicture::tipTellsTheSliceUnderThePointer() {
+    QFETCH(std::function<Chart()>, chart);
+    QFETCH(double, seconds);
+    QFETCH(QString, tip);
+    const ChartPicture picture = chart().Picture();
+    const ChartPicture::Slice *slice = picture.Nearest(Across(picture, seconds), 6);
+    QCOMPARE(slice ? picture.Tip(*slice) : QString(), tip);
+}
+
+// The view shows the tip of the slice under the pointer, scaled as the picture is; none once
+// cleared.
+void TestChartPicture::viewTipsAtThePointer() {
+    ChartView view;
+    view.resize(1920, 1080);
+    view.show();
+    const Chart chart = Pressure(30);
+    view.Show(chart);
+    const ChartPicture picture = chart.Picture();
+    const QPoint at(qRound(Across(picture, 5) * 2), 400);
+    QHelpEvent help(QEvent::ToolTip, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Temps : 5 s\nronflement : —\npression : —\n"
+                                              "Statut : échec"));
+    view.Clear();
+    QApplication::sendEvent(&view, &help);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 int main(int argc, char *argv[]) {
