@@ -20,11 +20,13 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent) {
 
 void ChartView::Show(const Chart &chart) {
     picture_ = chart.Picture();
+    painted_ = {};
     update();
 }
 
 void ChartView::Clear() {
     picture_.reset();
+    painted_ = {};
     QToolTip::hideText();
     update();
 }
@@ -32,8 +34,16 @@ void ChartView::Clear() {
 void ChartView::paintEvent(QPaintEvent *) {
     if (!picture_)
         return;
-    QPainter painter(this);
-    ChartPainter::Paint(painter, *picture_, rect());
+    const double ratio = devicePixelRatioF();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    if (painted_.size() != size) {
+        painted_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        painted_.setDevicePixelRatio(ratio);
+        painted_.fill(Qt::transparent);
+        QPainter painter(&painted_);
+        ChartPainter::Paint(painter, *picture_, rect());
+    }
+    QPainter(this).drawImage(QPointF(), painted_);
 }
 
 // The tip is asked for where the pointer rests: the slice nearest across, in the picture's own

@@ -2,6 +2,7 @@
 
 #include "ChartPicture.h"
 
+#include <QImage>
 #include <QWidget>
 #include <optional>
 
@@ -21,4 +22,7 @@ protected:
 
 private:
     std::optional<ChartPicture> picture_;
+    // The picture painted at the widget's size, once for each picture and size: a window that
+    // shows again or a tip that goes costs no new painting.
+    QImage painted_;
 };
