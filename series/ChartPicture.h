@@ -45,8 +45,8 @@ public:
         QRectF rect;
         QString stroke;
     };
-    // Straight pieces through points, each piece apart. A piece of one point is a dot as wide as
-    // the line where `round`: round caps and joins; square-ended otherwise. `ticks`: each piece
+    // Straight pieces through points, each piece apart. `round`: round caps and joins, so that a
+    // piece of one point is a dot as wide as the line; flat ends otherwise. `ticks`: each piece
     // is a vertical tick from its first point to its second.
     struct Path {
         std::vector<std::vector<QPointF>> pieces;

@@ -265,6 +265,7 @@ private slots:
     void tipTellsTheSliceUnderThePointer_data();
     void tipTellsTheSliceUnderThePointer();
     void viewTipsAtThePointer();
+    void viewPaintsThePicture();
 };
 
 void TestChartPicture::paintedAsTheSvgShows_data() {
@@ -439,6 +440,22 @@ void TestChartPicture::viewTipsAtThePointer() {
     view.Clear();
     QApplication::sendEvent(&view, &help);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+// The view shows the picture as ChartPainter paints it, the new one after each Show, and
+// nothing once cleared.
+void TestChartPicture::viewPaintsThePicture() {
+    ChartView view;
+    view.resize(960, 540);
+    const QImage empty = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const int rows : {30, 31}) {
+        const Chart chart = Pressure(rows);
+        view.Show(chart);
+        QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 Painted({chart.Picture()}));
+    }
+    view.Clear();
+    QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32), empty);
 }
 
 int main(int argc, char *argv[]) {
