@@ -61,6 +61,7 @@ done
 echo
 echo "== 5. Chart: a day-long series' live chart, row by row; graphique on an hour and a day"
 "$bench/bench_chart" 86400
+QT_QPA_PLATFORM=offscreen "$bench/bench_chartpaint" 86400
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%-22s %10s %12s %12s\n' "" "ms" "peak KiB" "SVG bytes"

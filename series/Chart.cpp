@@ -101,32 +101,10 @@ QString Legible(QByteArrayView bytes, qsizetype most = -1) {
     return shown;
 }
 
-QString Escaped(QByteArrayView text, qsizetype most = -1) {
-    return Legible(text, most).toHtmlEscaped();
-}
-
 // A row of the file as a message quotes it: legible, and short.
 QString Quoted(QByteArrayView row) {
     return QStringLiteral("« %1 »").arg(
         Legible(row.first(std::min(row.size(), QuotedChars + 1)), QuotedChars));
-}
-
-QString Number(double value) {
-    return QString::number(value, 'f', 1);
-}
-
-// A coordinate with one decimal, as Number() writes it, without its cost: a chart writes
-// thousands. Coordinates lie within the picture, far from the integers' limits.
-void Append(QByteArray &out, double value) {
-    const qint64 tenths = std::llround(value * 10);
-    const quint64 magnitude = tenths < 0 ? 0 - static_cast<quint64>(tenths) : tenths;
-    char digits[24];
-    char *end = std::to_chars(digits, digits + sizeof digits, magnitude / 10).ptr;
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + magnitude % 10);
-    if (tenths < 0)
-        out += '-';
-    out.append(digits, end - digits);
 }
 
 // A round step that cuts `span` into five to ten parts: the first of `preferred` that does,
@@ -179,9 +157,9 @@ public:
         Flush();
         open_ = false;
     }
-    QByteArray Path() {
+    std::vector<std::vector<QPointF>> Pieces() {
         Flush();
-        return path_.trimmed();
+        return std::move(pieces_);
     }
 
 private:
@@ -203,31 +181,21 @@ private:
                         [](const Point &a, const Point &b) { return a.order == b.order; });
         std::for_each(std::begin(kept), end, [this](const Point &point) { Draw(point); });
     }
-    // A piece of one point is a line of no length: its round cap draws it.
     void Draw(const Point &point) {
         const qint64 y = std::llround(point.y * 10);
-        if (!open_) {
-            Move(" M", point.x, point.y);
-            Move(" L", point.x, point.y);
-        } else {
-            if (steps_ && y != lastY_)
-                Move(" L", point.x, lastYAt_);
-            Move(" L", point.x, point.y);
-        }
+        if (!open_)
+            pieces_.emplace_back();
+        else if (steps_ && y != lastY_)
+            pieces_.back().emplace_back(point.x, lastYAt_);
+        pieces_.back().emplace_back(point.x, point.y);
         open_ = true;
         lastY_ = y;
         lastYAt_ = point.y;
     }
-    void Move(const char *command, double x, double y) {
-        path_ += command;
-        Append(path_, x);
-        path_ += ' ';
-        Append(path_, y);
-    }
 
     bool thin_;
     bool steps_;
-    QByteArray path_;
+    std::vector<std::vector<QPointF>> pieces_;
     qint64 lastY_ = 0; // in tenths of a pixel, as drawn
     double lastYAt_ = 0;
     qint64 order_ = 0;
@@ -601,103 +569,122 @@ Chart::Axis Chart::TimeAxis() const {
     return axis;
 }
 
-QByteArray Chart::Svg() const {
+ChartPicture Chart::Picture() const {
     const Axis axis = TimeAxis();
-    return (Header() + Axes(axis)).toUtf8() + Ticks(axis.span) + Lines(axis.span) +
-           (Legend() + Note()).toUtf8() + "</svg>\n";
+    ChartPicture picture;
+    picture.width = Width;
+    picture.height = Height;
+    picture.background = QStringLiteral("white");
+    picture.font = QStringLiteral("Liberation Sans, Arial, sans-serif");
+    picture.t1 = axis.span;
+    Header(picture);
+    Axes(picture, axis);
+    Ticks(picture, axis.span);
+    Lines(picture, axis.span);
+    Legend(picture);
+    Note(picture);
+    Contents(picture, axis.span);
+    return picture;
 }
+
+QByteArray Chart::Svg() const {
+    return Picture().Svg();
+}
+
+namespace {
+
+using Text = ChartPicture::Text;
+using Anchor = Text::Anchor;
+using Precision = ChartPicture::Precision;
+
+Text Caption(QPointF at, const QString &text, Anchor anchor, double size,
+             Precision precision = Precision::Whole) {
+    Text label;
+    label.at = at;
+    label.text = text;
+    label.anchor = anchor;
+    label.size = size;
+    label.precision = precision;
+    return label;
+}
+
+ChartPicture::Line Rule(QPointF from, QPointF to, const QString &colour, Precision precision,
+                        double width = 1) {
+    return {from, to, colour, width, precision};
+}
+
+} // namespace
 
 // The title, and under it the runs when there are several.
-QString Chart::Header() const {
-    QString svg = QStringLiteral(
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
-                      "viewBox=\"0 0 %1 %2\" font-family=\"Liberation Sans, Arial, sans-serif\">\n"
-                      "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-                      "<text x=\"%3\" y=\"28\" font-size=\"18\" text-anchor=\"middle\">%4</text>\n")
-                      .arg(Width)
-                      .arg(Height)
-                      .arg(Width / 2)
-                      .arg(Escaped(title_, TitleChars));
-    if (runs_ > 1)
-        svg += QStringLiteral("<text class=\"départs\" x=\"%1\" y=\"50\" font-size=\"14\" "
-                              "text-anchor=\"middle\">%2 départs dans le même fichier%3</text>\n")
-                   .arg(Width / 2)
-                   .arg(runs_)
-                   .arg(lastStart_.isEmpty() ? QString()
-                                             : QStringLiteral(", le dernier le ") + lastStart_);
-    return svg;
+void Chart::Header(ChartPicture &picture) const {
+    picture.items.push_back(
+        Caption({Width / 2, 28}, Legible(title_, TitleChars), Anchor::Middle, 18));
+    if (runs_ <= 1)
+        return;
+    Text runs =
+        Caption({Width / 2, 50},
+                QStringLiteral("%1 départs dans le même fichier%2")
+                    .arg(runs_)
+                    .arg(lastStart_.isEmpty() ? QString()
+                                              : QStringLiteral(", le dernier le ") + lastStart_),
+                Anchor::Middle, 14);
+    runs.name = QStringLiteral("départs");
+    picture.items.push_back(runs);
 }
 
-QString Chart::Axes(const Axis &axis) const {
+void Chart::Axes(ChartPicture &picture, const Axis &axis) const {
     const bool values = !traces_.empty() && traces_.front().scale != Scale::State;
-    const double top = !values ? 0 : traces_.front().scale == Scale::Clock ? 24 : 255;
-    QString svg =
-        QStringLiteral("<rect id=\"zone\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
-                       "fill=\"none\" stroke=\"black\" data-t0=\"0\" data-t1=\"%5\"%6/>\n")
-            .arg(Left)
-            .arg(Top)
-            .arg(Right - Left)
-            .arg(Bottom - Top)
-            .arg(QString::number(axis.span, 'g', QLocale::FloatingPointShortest))
-            .arg(values ? QStringLiteral(" data-v0=\"0\" data-v1=\"%1\"").arg(top) : QString());
+    if (values) {
+        picture.v0 = 0;
+        picture.v1 = traces_.front().scale == Scale::Clock ? 24 : 255;
+    }
+    picture.items.push_back(
+        ChartPicture::Area{QRectF(Left, Top, Right - Left, Bottom - Top), QStringLiteral("black")});
+    const QString grid = QStringLiteral("#e0e0e0");
     // Counted, not summed: a sum past the largest number would never end the loop.
     const double step = axis.step * axis.unit;
     const int ticks = static_cast<int>(std::min(20.0, std::floor(axis.span / step + 1e-6)));
-    for (int tick = 0; tick <= ticks; ++tick)
-        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#e0e0e0\"/>"
-                              "<text x=\"%1\" y=\"%4\" font-size=\"13\" text-anchor=\"middle\">%5"
-                              "</text>\n")
-                   .arg(Number(X(tick * step, axis.span)))
-                   .arg(Top)
-                   .arg(Bottom)
-                   .arg(Bottom + 18)
-                   .arg(Label(tick * axis.step));
-    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"14\" text-anchor=\"middle\">%3"
-                          "</text>\n")
-               .arg((Left + Right) / 2)
-               .arg(Bottom + 40)
-               .arg(axis.name);
-    return svg + ValueAxis();
+    for (int tick = 0; tick <= ticks; ++tick) {
+        const double x = X(tick * step, axis.span);
+        picture.items.push_back(Rule({x, Top}, {x, Bottom}, grid, Precision::TenthsX));
+        picture.items.push_back(Caption({x, Bottom + 18}, Label(tick * axis.step), Anchor::Middle,
+                                        13, Precision::TenthsX));
+    }
+    picture.items.push_back(
+        Caption({(Left + Right) / 2, Bottom + 40}, axis.name, Anchor::Middle, 14));
+    ValueAxis(picture);
 }
 
-QString Chart::ValueAxis() const {
+void Chart::ValueAxis(ChartPicture &picture) const {
     if (traces_.empty())
-        return {};
+        return;
     const Trace &first = traces_.front();
-    QString svg;
-    const auto level = [&svg](double y, const QString &label) {
-        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#e0e0e0\"/>"
-                              "<text x=\"%4\" y=\"%5\" font-size=\"13\" text-anchor=\"end\">%6"
-                              "</text>\n")
-                   .arg(Left)
-                   .arg(Number(y))
-                   .arg(Right)
-                   .arg(Left - 6)
-                   .arg(Number(y + 4))
-                   .arg(label);
+    const auto level = [&picture](double y, const QString &label) {
+        picture.items.push_back(
+            Rule({Left, y}, {Right, y}, QStringLiteral("#e0e0e0"), Precision::TenthsY));
+        picture.items.push_back(
+            Caption({Left - 6, y + 4}, label, Anchor::End, 13, Precision::TenthsY));
     };
-    QString name;
     // A strip per slave, its name between its two levels, a line between strips.
     if (first.scale == Scale::State) {
         for (const Trace &trace : traces_) {
             const double high = Y(trace, 1);
             const double low = Y(trace, 0);
-            if (trace.lane > 0)
-                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" "
-                                      "stroke=\"#c0c0c0\"/>\n")
-                           .arg(Left)
-                           .arg(Number(Top + (Bottom - Top) * trace.lane /
-                                                 static_cast<double>(traces_.size())))
-                           .arg(Right);
-            svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"13\" "
-                                  "text-anchor=\"end\">%3</text>\n")
-                       .arg(Left - 6)
-                       .arg(Number((high + low) / 2 + 4))
-                       .arg(Escaped(trace.name.toUtf8()));
+            if (trace.lane > 0) {
+                const double y =
+                    Top + (Bottom - Top) * trace.lane / static_cast<double>(traces_.size());
+                ChartPicture::Line between =
+                    Rule({Left, y}, {Right, y}, QStringLiteral("#c0c0c0"), Precision::TenthsY);
+                between.alone = true;
+                picture.items.push_back(between);
+            }
+            picture.items.push_back(Caption({Left - 6, (high + low) / 2 + 4},
+                                            Legible(trace.name.toUtf8()), Anchor::End, 13,
+                                            Precision::TenthsY));
         }
-        return svg;
+        return;
     }
+    QString name;
     if (first.scale == Scale::Clock) {
         for (int hour = 0; hour <= 24; hour += 4)
             level(Y(first, hour), QStringLiteral("%1 h").arg(hour));
@@ -707,37 +694,36 @@ QString Chart::ValueAxis() const {
             level(Y(first, v), QString::number(v));
         name = QStringLiteral("Valeur de l'octet (0 à 255)");
     }
-    return svg + QStringLiteral("<text transform=\"translate(28 %1) rotate(-90)\" font-size=\"14\" "
-                                "text-anchor=\"middle\">%2</text>\n")
-                     .arg((Top + Bottom) / 2)
-                     .arg(name);
+    Text named = Caption({28, (Top + Bottom) / 2}, name, Anchor::Middle, 14);
+    named.rotation = -90;
+    picture.items.push_back(named);
 }
 
-QByteArray Chart::Lines(double span) const {
-    QByteArray svg;
-    for (size_t t = 0; t < traces_.size(); ++t) {
-        const QByteArray colour = Colours[t % std::size(Colours)];
-        svg += "<g class=\"lecture\" data-nom=\"" + Escaped(traces_[t].name.toUtf8()).toUtf8() +
-               "\" fill=\"" + colour + "\" stroke=\"" + colour + "\">" + Line(t, span) + "</g>\n";
-    }
-    return svg;
+void Chart::Lines(ChartPicture &picture, double span) const {
+    for (size_t t = 0; t < traces_.size(); ++t)
+        picture.items.push_back(Line(t, span));
 }
 
 // A trace's line through each slice's extremes, broken where a slice has rows but no value for
 // it, where a run starts, and where the clock passes midnight; round joins and caps, so that
 // each point is covered however sharp the turn; past MaxPoints rows each column of pixels keeps
 // its extremes, and dots mark the points of a short series.
-QByteArray Chart::Line(size_t trace, double span) const {
+ChartPicture::Trace Chart::Line(size_t trace, double span) const {
     const Trace &drawn = traces_[trace];
     const bool state = drawn.scale == Scale::State;
-    Thinned line(rows_ > MaxPoints, state);
-    QByteArray dots;
+    ChartPicture::Trace line;
+    line.name = Legible(drawn.name.toUtf8());
+    line.colour = QString::fromLatin1(Colours[trace % std::size(Colours)]);
+    line.path.colour = line.colour;
+    line.path.width = state ? 3 : 2;
+    line.path.round = true;
+    Thinned thinned(rows_ > MaxPoints, state);
     std::optional<Point> previous;
     for (qsizetype slice = 0; slice < used_; ++slice) {
         const Cell &cell = cells_[slice * traces_.size() + trace];
         if (!cell.any) {
             if (cell.gap)
-                line.Break();
+                thinned.Break();
             continue;
         }
         Point kept[] = {cell.first, cell.low, cell.high, cell.last};
@@ -751,44 +737,43 @@ QByteArray Chart::Line(size_t trace, double span) const {
             if (previous &&
                 (point->run != previous->run ||
                  (drawn.scale == Scale::Clock && std::abs(point->value - previous->value) > 12)))
-                line.Break();
-            const double x = X(point->seconds, span);
-            const double y = Y(drawn, point->value);
-            line.Add(x, y);
-            if (rows_ <= MaxDots && !state) {
-                dots += "<circle cx=\"";
-                Append(dots, x);
-                dots += "\" cy=\"";
-                Append(dots, y);
-                dots += "\" r=\"2.5\"/>";
-            }
+                thinned.Break();
+            const QPointF at(X(point->seconds, span), Y(drawn, point->value));
+            thinned.Add(at.x(), at.y());
+            if (rows_ <= MaxDots && !state)
+                line.dots.push_back(at);
             previous = *point;
         }
     }
-    return "<path d=\"" + line.Path() + "\" fill=\"none\" stroke-width=\"" + (state ? "3" : "2") +
-           "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>" + dots;
+    line.path.pieces = thinned.Pieces();
+    return line;
 }
 
 // A failed exchange is a red tick above the area and a pale red band across it, under the
 // lines; a skipped slot a grey tick just above the area; a run's start a dashed line across it.
 // One of each per slice, at the first of its time.
-QByteArray Chart::Ticks(double span) const {
-    QByteArray failed;
-    QByteArray bands;
-    QByteArray skipped;
-    QByteArray starts;
+void Chart::Ticks(ChartPicture &picture, double span) const {
+    const auto path = [](const char *name, const char *colour, double width) {
+        ChartPicture::Path path;
+        path.name = QString::fromUtf8(name);
+        path.colour = QString::fromLatin1(colour);
+        path.width = width;
+        path.ticks = true;
+        return path;
+    };
+    ChartPicture::Path bands = path("bandes", BandColour, 3);
+    ChartPicture::Path starts = path("départs", StartColour, 1.5);
+    starts.dashes = {6, 4};
+    ChartPicture::Path failed = path("échecs", FailedColour, 4);
+    ChartPicture::Path skipped = path("sautés", SkippedColour, 3);
     // Past MaxPoints rows, one tick of a kind per column of pixels: the column it falls in.
     const bool thin = rows_ > MaxPoints;
-    const auto tick = [thin](QByteArray &path, int &column, double x, double top, double bottom) {
+    const auto tick = [thin](ChartPicture::Path &path, int &column, double x, double top,
+                             double bottom) {
         if (thin && static_cast<int>(x) == column)
             return;
         column = static_cast<int>(x);
-        path += path.isEmpty() ? "M" : " M";
-        Append(path, x);
-        path += ' ';
-        Append(path, top);
-        path += " V";
-        Append(path, bottom);
+        path.pieces.push_back({{x, top}, {x, bottom}});
     };
     int failedColumn = -1;
     int bandColumn = -1;
@@ -806,17 +791,11 @@ QByteArray Chart::Ticks(double span) const {
         if (marks.starts > 0)
             tick(starts, startColumn, X(marks.startsAt, span), Top, Bottom);
     }
-    return "<path class=\"bandes\" d=\"" + bands + "\" stroke=\"" + BandColour +
-           "\" stroke-width=\"3\"/>\n<path class=\"départs\" d=\"" + starts + "\" stroke=\"" +
-           StartColour +
-           "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n<path class=\"échecs\" d=\"" +
-           failed + "\" stroke=\"" + FailedColour +
-           "\" stroke-width=\"4\"/>\n<path "
-           "class=\"sautés\" d=\"" +
-           skipped + "\" stroke=\"" + SkippedColour + "\" stroke-width=\"3\"/>\n";
+    for (ChartPicture::Path *drawn : {&bands, &starts, &failed, &skipped})
+        picture.items.push_back(std::move(*drawn));
 }
 
-QString Chart::Legend() const {
+void Chart::Legend(ChartPicture &picture) const {
     struct Entry {
         QString colour;
         QString name;
@@ -832,27 +811,18 @@ QString Chart::Legend() const {
     if (runs_ > 1)
         entries << Entry{QString::fromLatin1(StartColour),
                          QStringLiteral("départ ajouté (%1)").arg(runs_ - 1), 2};
-    QString svg;
     double y = Top + 10;
     for (const Entry &entry : entries) {
-        svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"%4\" "
-                              "stroke-width=\"%5\"/><text x=\"%6\" y=\"%7\" font-size=\"13\">%8"
-                              "</text>\n")
-                   .arg(Right + 20)
-                   .arg(y)
-                   .arg(Right + 44)
-                   .arg(entry.colour)
-                   .arg(entry.width)
-                   .arg(Right + 52)
-                   .arg(y + 4)
-                   .arg(Escaped(entry.name.toUtf8()));
+        picture.items.push_back(
+            Rule({Right + 20, y}, {Right + 44, y}, entry.colour, Precision::Whole, entry.width));
+        picture.items.push_back(
+            Caption({Right + 52, y + 4}, Legible(entry.name.toUtf8()), Anchor::Start, 13));
         y += 24;
     }
-    return svg;
 }
 
 // What the chart cannot show, said under it.
-QString Chart::Note() const {
+void Chart::Note(ChartPicture &picture) const {
     QStringList said;
     if (traces_.empty())
         said << QStringLiteral("Cette commande ne rend aucune lecture : seuls ses échecs et "
@@ -865,12 +835,46 @@ QString Chart::Note() const {
                      : QStringLiteral("%1 réponse(s) qui ne sont pas un état, non dessinées."))
                     .arg(unreadable_);
     if (said.isEmpty())
-        return {};
-    return QStringLiteral("<text class=\"note\" x=\"%1\" y=\"%2\" font-size=\"13\" "
-                          "fill=\"#a00000\">%3</text>\n")
-        .arg(Left)
-        .arg(Bottom + 66)
-        .arg(said.join(QLatin1Char(' ')).toHtmlEscaped());
+        return;
+    Text note = Caption({Left, Bottom + 66}, said.join(QLatin1Char(' ')), Anchor::Start, 13);
+    note.colour = QStringLiteral("#a00000");
+    note.name = QStringLiteral("note");
+    picture.items.push_back(note);
+}
+
+// What each slice with rows held: the last value of each reading, at the time of its last row,
+// and its marks.
+void Chart::Contents(ChartPicture &picture, double span) const {
+    for (const Trace &trace : traces_)
+        picture.readings << Legible(trace.name.toUtf8());
+    if (!traces_.empty())
+        picture.scale = traces_.front().scale;
+    picture.slices.reserve(used_);
+    for (qsizetype slice = 0; slice < used_; ++slice) {
+        const Marks &marks = marks_[slice];
+        ChartPicture::Slice kept;
+        kept.values.resize(traces_.size());
+        std::optional<double> last;
+        for (size_t t = 0; t < traces_.size(); ++t) {
+            const Cell &cell = cells_[slice * traces_.size() + t];
+            if (!cell.any)
+                continue;
+            kept.values[t] = cell.last.value;
+            last = std::max(last.value_or(cell.last.seconds), cell.last.seconds);
+        }
+        for (const auto &[count, at] :
+             {std::pair(marks.failed, marks.failedAt), std::pair(marks.skipped, marks.skippedAt)})
+            if (count > 0)
+                last = std::max(last.value_or(at), at);
+        if (!last)
+            continue;
+        kept.seconds = *last;
+        kept.x = X(*last, span);
+        kept.mark = marks.failed > 0    ? ChartPicture::Mark::Failed
+                    : marks.skipped > 0 ? ChartPicture::Mark::Skipped
+                                        : ChartPicture::Mark::None;
+        picture.slices.push_back(std::move(kept));
+    }
 }
 
 Chart Chart::FromCsv(const QString &path, Skipped &skipped) {

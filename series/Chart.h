@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartPicture.h"
 #include "CsvDialect.h"
 
 #include <QByteArray>
@@ -11,13 +12,13 @@
 #include <optional>
 #include <vector>
 
-// The chart of a series, in SVG written as text, against the time since the series' first
-// start: a line per byte read (its value from 0 to 255 upwards), the board's clock as a time of
-// day from 0 h to 24 h, the slaves' states as a strip each; failed exchanges and skipped slots
-// marked above the area at their time, and a failure also by a band across it. The plotting
-// area is the rectangle "zone"; its data-t0 and data-t1 attributes give the times at its edges
-// in seconds, data-v0 and data-v1 the values at its bottom and top where the chart has a value
-// axis.
+// The chart of a series, laid out as a picture (ChartPicture.h) and written from it as SVG text,
+// against the time since the series' first start: a line per byte read (its value from 0 to 255
+// upwards), the board's clock as a time of day from 0 h to 24 h, the slaves' states as a strip
+// each; failed exchanges and skipped slots marked above the area at their time, and a failure also
+// by a band across it. The plotting area is the rectangle "zone"; its data-t0 and data-t1
+// attributes give the times at its edges in seconds, data-v0 and data-v1 the values at its bottom
+// and top where the chart has a value axis.
 //
 // Its cost stays flat however long the series: it keeps, for each of a fixed number of slices
 // of time narrower than a pixel, the first, lowest, highest and last point of each line
@@ -25,7 +26,7 @@
 // two. Adding a row costs the same at any length, and drawing costs the number of slices.
 class Chart {
 public:
-    enum class Mark { None, Failed, Skipped };
+    using Mark = ChartPicture::Mark;
 
     Chart(const QString &title, const QStringList &readings);
     // The title of the series of `command` whose first row came at `start`.
@@ -45,6 +46,8 @@ public:
     // Whether a row of this time and slot would start a run: only then is its clock read.
     bool Starts(double seconds, std::optional<qint64> slot) const;
     qint64 Rows() const { return rows_; }
+    // The chart as drawn now, and that picture as an SVG file's text.
+    ChartPicture Picture() const;
     QByteArray Svg() const;
 
     // The rows of a CSV file left out of its chart: how many, and what the first few were.
@@ -65,7 +68,7 @@ public:
                         const std::function<void(QByteArrayView)> &piece);
 
 private:
-    enum class Scale { Byte, Clock, State };
+    using Scale = ChartPicture::Scale;
     // What a line draws: one reading, or the clock's hours with its minutes.
     struct Trace {
         QString name;
@@ -108,14 +111,15 @@ private:
     std::optional<double> TraceValue(const Trace &trace,
                                      const QList<std::optional<double>> &values) const;
     Axis TimeAxis() const;
-    QString Header() const;
-    QString Axes(const Axis &axis) const;
-    QString ValueAxis() const;
-    QByteArray Lines(double span) const;
-    QByteArray Line(size_t trace, double span) const;
-    QByteArray Ticks(double span) const;
-    QString Legend() const;
-    QString Note() const;
+    void Header(ChartPicture &picture) const;
+    void Axes(ChartPicture &picture, const Axis &axis) const;
+    void ValueAxis(ChartPicture &picture) const;
+    void Lines(ChartPicture &picture, double span) const;
+    ChartPicture::Trace Line(size_t trace, double span) const;
+    void Ticks(ChartPicture &picture, double span) const;
+    void Legend(ChartPicture &picture) const;
+    void Note(ChartPicture &picture) const;
+    void Contents(ChartPicture &picture, double span) const;
     double X(double seconds, double span) const;
     double Y(const Trace &trace, double value) const;
     static QByteArray Title(const QByteArray &command, const QByteArray &start);
