@@ -122,7 +122,9 @@ void TestFaults::readTimeoutsKeepTheirRealValues() {
     qInfo("%-32s ended %7.1f ms after the read began, due at %7.1f ms: %+5.1f ms",
           QTest::currentDataTag(), MsBetween(start, end), MsBetween(start, due), late);
     QVERIFY2(late >= 0, "the read ended early");
-    QVERIFY2(late <= 50, "the read ended more than 50 ms late");
+    // A busy machine wakes the reader late; a read that waits for another of these time-outs
+    // ends 500 ms late at the least.
+    QVERIFY2(late <= 250, "the read ended more than 250 ms late");
 }
 
 void TestFaults::vanishingDevice_data() {

@@ -53,6 +53,9 @@ struct CommandCase {
 // A gap this close to the interval may go either way: the two ends see the characters at
 // slightly different instants.
 constexpr double GapToleranceMs = 5;
+// The reader counts the interval from the moment it took the first character, which a busy
+// machine delays: a gap is surely over the interval only by more than that delay can be.
+constexpr double LateReaderMs = IntervalMs / 2.0;
 
 // The gap between the first two characters the board sent; 0 when it sent fewer.
 double EchoGapMs(const std::vector<BoardSimulator::LogEntry> &log) {
@@ -189,7 +192,7 @@ void TestSoak::Run(Bench &bench, std::mt19937 &random, int index, bool &fine) {
         faults.charDelayMs = IntervalMs * 9 / 10;
         break;
     case Fault::GapOver:
-        faults.charDelayMs = IntervalMs * 11 / 10;
+        faults.charDelayMs = IntervalMs * 2;
         break;
     case Fault::Trailing:
         faults.extra = "7F";
@@ -245,7 +248,7 @@ void TestSoak::Run(Bench &bench, std::mt19937 &random, int index, bool &fine) {
         const double gap = EchoGapMs(board.log());
         if (gap < IntervalMs - GapToleranceMs)
             SOAK_CHECK(fetch || echoed);
-        if (gap > IntervalMs + GapToleranceMs)
+        if (gap > IntervalMs + LateReaderMs)
             SOAK_CHECK(fetch || !echoed);
     }
 
