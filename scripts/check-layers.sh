@@ -12,8 +12,8 @@ declare -A allowed=(
     [settings]="settings serial"
     [exchange]="exchange settings serial"
     [series]="series exchange settings serial"
-    [app]="app modules settings exchange serial"
-    [modules]="modules app settings exchange serial"
+    [app]="app modules series settings exchange serial"
+    [modules]="modules app series settings exchange serial"
     [cli]="cli series settings exchange serial"
     [tools]="tools"
 )

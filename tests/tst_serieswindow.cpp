@@ -1,0 +1,274 @@
+// "Série de mesures" as an operator uses it, against the simulated board over a real
+// pseudo-terminal: opened through the menu, a short series against the rows velanor-cli writes,
+// the window's own buttons during a series, and the ends of a series (stop, close, a board
+// pulled out, a fault on the line).
+
+#include "Bench.h"
+#include "ExchangeText.h"
+#include "Files.h"
+#include "FormProbe.h"
+#include "SeriesWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <functional>
+
+using namespace FormProbe;
+using ExchangeText::Result;
+
+namespace {
+
+SeriesWindow *OpenedWindow(TForm1 &form) {
+    return form.findChild<SeriesWindow *>(QStringLiteral("SeriesWindow"));
+}
+
+// The window of a connected bench, set for `command` every `interval` seconds for `seconds`.
+SeriesWindow &Prepared(Bench &bench, const QString &command, int interval, int seconds,
+                       const QString &csv) {
+    bench.Connect();
+    bench.form->Seriedemesures1->trigger();
+    SeriesWindow &window = *OpenedWindow(*bench.form);
+    window.Reading->setCurrentIndex(window.Reading->findData(command));
+    window.Interval->setValue(interval);
+    window.Limited->setChecked(true);
+    window.Duration->setTime(QTime(0, 0).addSecs(seconds));
+    window.CsvPath->setText(csv);
+    return window;
+}
+
+// Starts the series with a click and returns once it has ended; `during` runs at each of
+// their moments (milliseconds after the click), inside the series' waits.
+void RunSeries(SeriesWindow &window, const QList<QPair<int, std::function<void()>>> &during,
+               int timeoutMs = 20000) {
+    for (const auto &[atMs, action] : during)
+        QTimer::singleShot(atMs, &window, action);
+    // The series runs inside the test's own wait: it is seen running from one of its waits.
+    bool seenRunning = false;
+    QTimer::singleShot(200, &window, [&] { seenRunning = window.Running(); });
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(seenRunning && !window.Running(), timeoutMs);
+}
+
+// The file's rows as python's csv module reads them (the spreadsheet form: ";" and a
+// byte-order mark), one line each, fields joined by "|"; the columns of times left out.
+QStringList PythonRows(const QString &path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+keep = [i for i, name in enumerate(rows[0]) if name not in ('temps (s)', 'heure', 'série')]
+for row in rows:
+    assert len(row) == len(rows[0]), row
+    print('|'.join(row[i] for i in keep))
+)"),
+                                             path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        qWarning("python3: %s", python.readAllStandardError().constData());
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList Statuses(const QStringList &rows) {
+    QStringList statuses;
+    for (const QString &row : rows.mid(1))
+        statuses << row.section('|', 3, 3);
+    return statuses;
+}
+
+} // namespace
+
+class TestSeriesWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensThroughTheMenu_data();
+    void opensThroughTheMenu();
+    void shortSeriesWritesTheCommandLineRows();
+    void windowButtonRunsBetweenTwoExchanges_data();
+    void windowButtonRunsBetweenTwoExchanges();
+    void stopAndCloseEndWithWholeRows_data();
+    void stopAndCloseEndWithWholeRows();
+    void pulledBoardEndsTheSeriesWithItsRows();
+    void faultShowsAsFailedRowsAtItsSlots();
+    void closedPortIsToldBeforeAnything();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSeriesWindow::opensThroughTheMenu_data() {
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("Alt+S, M") << true;
+}
+
+void TestSeriesWindow::opensThroughTheMenu() {
+    QFETCH(bool, keyboard);
+    Bench bench;
+    TForm1 &form = *bench.form;
+    ShowActive(form);
+    // Just before "Aide", every other menu where it was.
+    const QList<QAction *> menus = form.MainMenu1->actions();
+    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.at(2), form.Serie1->menuAction());
+    QCOMPARE(menus.at(3), form.Aide1->menuAction());
+    QCOMPARE(form.Aide2->shortcut(), QKeySequence(Qt::Key_F1));
+    if (keyboard) {
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(form.Serie1));
+        QTest::keyClick(form.Serie1, Qt::Key_M);
+    } else {
+        ChooseByMouse(form, form.Seriedemesures1);
+    }
+    SeriesWindow *window = OpenedWindow(form);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QString("Série de mesures"));
+    // Asked again while minimized: the same window, brought back.
+    window->showMinimized();
+    form.Seriedemesures1->trigger();
+    QCOMPARE(form.findChildren<SeriesWindow *>(), QList<SeriesWindow *>{window});
+    QVERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
+}
+
+// The same board state, the same rows as velanor-cli's, times apart.
+void TestSeriesWindow::shortSeriesWritesTheCommandLineRows() {
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    const QString csv = dir_.filePath("fenetre.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 3, csv);
+    RunSeries(window, {});
+    QCOMPARE(window.Status->text(), QString("Série finie : 3 ligne(s)."));
+    QCOMPARE(window.Counts->text(), QString("3 ligne(s) : 3 ok."));
+    QCOMPARE(window.Rows->rowCount(), 3);
+    QCOMPARE(window.Rows->item(0, 0)->text(), QString("2")); // newest first
+    QVERIFY(Contents(csv).startsWith("\xEF\xBB\xBF"));
+
+    BoardSimulator other;
+    other.start();
+    other.setPressure(0x12, 0xA7);
+    QFile config(dir_.filePath("velanor.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.close();
+    const QString cliCsv = dir_.filePath("cli.csv");
+    QProcess cli;
+    cli.start(VELANOR_CLI,
+              {"--config", config.fileName(), "--port", QString::fromStdString(other.slavePath()),
+               "pression", "--repeter", "3", "--intervalle", "1s", "--csv", cliCsv, "--tableur"});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows, PythonRows(cliCsv));
+    QCOMPARE(rows.at(1).section('|', 2), QString("pression|ok|18|167|02|02 12 A7|0"));
+}
+
+void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("busy");
+    // Within the board's second after an exchange of the series: the window's busy message.
+    QTest::newRow("during the lockout") << 1 << true;
+    // After it, before the next slot: the command runs, whole, between the two.
+    QTest::newRow("between two slots") << 3 << false;
+}
+
+void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
+    QFETCH(int, interval);
+    QFETCH(bool, busy);
+    Bench bench;
+    SeriesWindow &window = Prepared(bench, "heure", interval, 2 * interval, QString());
+    bench.board.clearLog();
+    bench.watcher.Mark();
+    RunSeries(window, {{busy ? 500 : 1500,
+                        [&] { QTest::mouseClick(bench.form->Button11, Qt::LeftButton); }}});
+    QStringList titles;
+    for (const SeenBox &box : bench.watcher.boxes)
+        titles << box.title;
+    QCOMPARE(titles, busy ? QStringList{"On vient d'éviter une erreur!!!"} : QStringList{});
+    // Each exchange whole, in turn: the clock's "03", the echo test's "09".
+    QCOMPARE(QString::fromStdString(bench.board.received()),
+             busy ? QString("0303") : QString("030903"));
+    QCOMPARE(window.Counts->text(), QString("2 ligne(s) : 2 ok."));
+}
+
+void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Arrêter") << "stop";
+    QTest::newRow("series window closed") << "close";
+}
+
+void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
+    QFETCH(QString, how);
+    Bench bench;
+    const QString csv = dir_.filePath(how + ".csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    RunSeries(window, {{1500, [&] {
+                            if (how == "stop")
+                                QTest::mouseClick(window.StopButton, Qt::LeftButton);
+                            else
+                                window.close();
+                        }}});
+    QCOMPARE(window.Status->text(), QString("Série arrêtée : 2 ligne(s)."));
+    QVERIFY(Contents(csv).endsWith("\r\n"));
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
+    QVERIFY(!window.StopButton->isEnabled());
+    QVERIFY(window.StartButton->isEnabled());
+    QVERIFY(window.SaveChartButton->isEnabled());
+}
+
+void TestSeriesWindow::pulledBoardEndsTheSeriesWithItsRows() {
+    Bench bench;
+    const QString csv = dir_.filePath("pulled.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
+    RunSeries(window, {{1500, [&] { bench.board.hangUp(); }}});
+    QCOMPARE(Statuses(PythonRows(csv)),
+             QStringList({"ok", "ok", ExchangeText::Name(Result::PortError)}));
+    QCOMPARE(bench.watcher.boxes.size(), 1);
+    QVERIFY2(bench.watcher.boxes.first().text.startsWith("Série arrêtée après 3 ligne(s) : "),
+             qPrintable(bench.watcher.boxes.first().text));
+    QCOMPARE(window.Status->text(), bench.watcher.boxes.first().text);
+}
+
+// A wrong echo for one exchange: that slot's row fails, in the file and the counts, with no
+// box to hold the series.
+void TestSeriesWindow::faultShowsAsFailedRowsAtItsSlots() {
+    Bench bench;
+    const QString csv = dir_.filePath("fault.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 4, csv);
+    bench.watcher.Mark();
+    BoardSimulator::Faults fault;
+    fault.wrongEcho = "0F";
+    fault.once = true;
+    RunSeries(window, {{1500, [&] { bench.board.setFaults(fault); }}});
+    const QString wrong = ExchangeText::Name(Result::WrongEcho);
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok", wrong, "ok"}));
+    QCOMPARE(window.Counts->text(), QString("4 ligne(s) : 3 ok, 1 %1.").arg(wrong));
+    QVERIFY(bench.watcher.boxes.isEmpty());
+}
+
+void TestSeriesWindow::closedPortIsToldBeforeAnything() {
+    Bench bench;
+    bench.form->Seriedemesures1->trigger();
+    SeriesWindow &window = *OpenedWindow(*bench.form);
+    window.CsvPath->setText(dir_.filePath("never.csv"));
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QTRY_COMPARE(bench.watcher.boxes.size(), 1);
+    QVERIFY(bench.watcher.boxes.first().text.startsWith("Le port COM n'est pas ouvert"));
+    QVERIFY(!QFile::exists(dir_.filePath("never.csv")));
+    QVERIFY(bench.board.received().empty());
+}
+
+QTEST_MAIN(TestSeriesWindow)
+#include "tst_serieswindow.moc"
