@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <functional>
+#include <thread>
 
 using namespace FormProbe;
 using ExchangeText::Result;
@@ -176,30 +178,68 @@ void TestSeriesWindow::shortSeriesWritesTheCommandLineRows() {
 
 void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges_data() {
     QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("clickAtMs"); // -1: while the series' first exchange reads
     QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("counts");
+    const QString skipped = ExchangeText::Name(Result::Skipped);
     // Within the board's second after an exchange of the series: the window's busy message.
-    QTest::newRow("during the lockout") << 1 << true;
+    QTest::newRow("during the lockout") << 1 << 500 << true << "0303" << "2 ok";
+    // A click that comes while the series' exchange reads waits for it to end: busy too.
+    QTest::newRow("while the series reads") << 2 << -1 << true << "0303" << "2 ok";
     // After it, before the next slot: the command runs, whole, between the two.
-    QTest::newRow("between two slots") << 3 << false;
+    QTest::newRow("between two slots") << 3 << 1500 << false << "030903" << "2 ok";
+    // Its second still runs at the next slot: that slot is skipped, never cut short.
+    QTest::newRow("its second over the next slot")
+        << 2 << 1500 << false << "0309" << QString("1 ok, 1 %1").arg(skipped);
 }
 
 void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
     QFETCH(int, interval);
+    QFETCH(int, clickAtMs);
     QFETCH(bool, busy);
+    QFETCH(QString, received);
+    QFETCH(QString, counts);
     Bench bench;
     SeriesWindow &window = Prepared(bench, "heure", interval, 2 * interval, QString());
+    QPushButton *echo = bench.form->Button11;
+    std::thread clicker;
+    if (clickAtMs < 0) {
+        // The board answers slowly; the click is posted, as the window system would, once it
+        // has the code, while the window waits for the reply.
+        BoardSimulator::Faults slow;
+        slow.charDelayMs = 100;
+        slow.once = true;
+        bench.board.setFaults(slow);
+        clicker = std::thread([&] {
+            if (!bench.board.waitReceived(2, 5000))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const QPointF at = QRectF(echo->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    echo, new QMouseEvent(type, at, echo->mapToGlobal(at), Qt::LeftButton,
+                                          type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                           : Qt::NoButton,
+                                          Qt::NoModifier));
+        });
+    }
     bench.board.clearLog();
     bench.watcher.Mark();
-    RunSeries(window, {{busy ? 500 : 1500,
-                        [&] { QTest::mouseClick(bench.form->Button11, Qt::LeftButton); }}});
+    QList<QPair<int, std::function<void()>>> during;
+    if (clickAtMs >= 0)
+        during << qMakePair(clickAtMs, std::function<void()>(
+                                           [&] { QTest::mouseClick(echo, Qt::LeftButton); }));
+    RunSeries(window, during);
+    if (clicker.joinable())
+        clicker.join();
     QStringList titles;
     for (const SeenBox &box : bench.watcher.boxes)
         titles << box.title;
     QCOMPARE(titles, busy ? QStringList{"On vient d'éviter une erreur!!!"} : QStringList{});
     // Each exchange whole, in turn: the clock's "03", the echo test's "09".
-    QCOMPARE(QString::fromStdString(bench.board.received()),
-             busy ? QString("0303") : QString("030903"));
-    QCOMPARE(window.Counts->text(), QString("2 ligne(s) : 2 ok."));
+    QCOMPARE(QString::fromStdString(bench.board.received()), received);
+    QCOMPARE(window.Counts->text(), QString("2 ligne(s) : %1.").arg(counts));
 }
 
 void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
