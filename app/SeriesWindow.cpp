@@ -284,10 +284,11 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     link_ = std::move(link);
     chart_ = std::make_unique<SeriesChart>(QString(), plan.exchange, command_, *link_);
     SeriesEngine engine(*link_, plan);
-    engine.Observe(*this);
-    engine.Observe(*chart_);
+    // The file first: the window shows only the rows that it holds.
     if (csv)
         engine.Observe(*csv);
+    engine.Observe(*this);
+    engine.Observe(*chart_);
     Clear(plan.exchange);
     engine_ = &engine;
     SetRunning(true);
@@ -301,7 +302,8 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     } catch (const Exception &error) {
         engine_ = nullptr;
         Finish(SeriesEngine::End::Stopped, QString());
-        Fail(QStringLiteral("Série arrêtée : %1").arg(error.Message()));
+        Fail(
+            QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(error.Message()));
     }
     ShowChart();
 }

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -21,7 +22,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace FormProbe;
@@ -102,6 +105,9 @@ private slots:
     void pulledBoardEndsTheSeriesWithItsRows();
     void faultShowsAsFailedRowsAtItsSlots();
     void closedPortIsToldBeforeAnything();
+    void fullDiskEndsTheSeriesOnce();
+    // Last: the main window's end quits the application.
+    void mainWindowClosedEndsTheSeries();
 
 private:
     QTemporaryDir dir_;
@@ -184,11 +190,14 @@ void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges_data() {
     QTest::addColumn<QString>("counts");
     const QString skipped = ExchangeText::Name(Result::Skipped);
     // Within the board's second after an exchange of the series: the window's busy message.
-    QTest::newRow("during the lockout") << 1 << 500 << true << "0303" << "2 ok";
+    QTest::newRow("during the lockout") << 1 << 500 << true << "0303"
+                                        << "2 ok";
     // A click that comes while the series' exchange reads waits for it to end: busy too.
-    QTest::newRow("while the series reads") << 2 << -1 << true << "0303" << "2 ok";
+    QTest::newRow("while the series reads") << 2 << -1 << true << "0303"
+                                            << "2 ok";
     // After it, before the next slot: the command runs, whole, between the two.
-    QTest::newRow("between two slots") << 3 << 1500 << false << "030903" << "2 ok";
+    QTest::newRow("between two slots") << 3 << 1500 << false << "030903"
+                                       << "2 ok";
     // Its second still runs at the next slot: that slot is skipped, never cut short.
     QTest::newRow("its second over the next slot")
         << 2 << 1500 << false << "0309" << QString("1 ok, 1 %1").arg(skipped);
@@ -228,8 +237,8 @@ void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
     bench.watcher.Mark();
     QList<QPair<int, std::function<void()>>> during;
     if (clickAtMs >= 0)
-        during << qMakePair(clickAtMs, std::function<void()>(
-                                           [&] { QTest::mouseClick(echo, Qt::LeftButton); }));
+        during << qMakePair(
+            clickAtMs, std::function<void()>([&] { QTest::mouseClick(echo, Qt::LeftButton); }));
     RunSeries(window, during);
     if (clicker.joinable())
         clicker.join();
@@ -308,6 +317,42 @@ void TestSeriesWindow::closedPortIsToldBeforeAnything() {
     QVERIFY(bench.watcher.boxes.first().text.startsWith("Le port COM n'est pas ouvert"));
     QVERIFY(!QFile::exists(dir_.filePath("never.csv")));
     QVERIFY(bench.board.received().empty());
+}
+
+// The disk fills up during the series (the first row is written while the second exchange's
+// second runs): told once, the file holds the whole rows before, and the window shows them.
+void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
+    Bench bench;
+    const QString csv = dir_.filePath("full.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    RunSeries(window, {{1500, [&] {
+                            rlimit limited = saved;
+                            limited.rlim_cur = static_cast<rlim_t>(QFileInfo(csv).size() + 10);
+                            setrlimit(RLIMIT_FSIZE, &limited);
+                        }}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(bench.watcher.boxes.size(), 1);
+    const QString told = bench.watcher.boxes.first().text;
+    QVERIFY2(told.startsWith("Série arrêtée après 1 ligne(s) : " + csv), qPrintable(told));
+    QCOMPARE(window.Status->text(), told);
+    QVERIFY(Contents(csv).endsWith("\r\n"));
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
+    QCOMPARE(window.Rows->rowCount(), 1);
+}
+
+void TestSeriesWindow::mainWindowClosedEndsTheSeries() {
+    Bench bench;
+    const QString csv = dir_.filePath("main.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    RunSeries(window, {{1500, [&] { bench.form->close(); }}});
+    QCOMPARE(window.Status->text(), QString("Série arrêtée : 2 ligne(s)."));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
 }
 
 QTEST_MAIN(TestSeriesWindow)
