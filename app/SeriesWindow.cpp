@@ -78,21 +78,25 @@ void SeriesWindow::Build() {
     Rows->setObjectName(QStringLiteral("Rows"));
     Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Rows->verticalHeader()->hide();
-    Rows->setMinimumWidth(300);
     Status = new QLabel(this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
 
+    Rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Rows->setMinimumHeight(160);
+
+    // The settings beside the chart, the rows under both.
     auto *left = new QVBoxLayout;
     left->addWidget(BuildSettings());
     left->addWidget(BuildButtons());
     left->addWidget(Counts);
-    left->addWidget(Rows, 1);
-    auto *body = new QHBoxLayout;
-    body->addLayout(left);
-    body->addWidget(ChartArea, 1);
+    left->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(ChartArea, 1);
     auto *whole = new QVBoxLayout(this);
-    whole->addLayout(body, 1);
+    whole->addLayout(top, 3);
+    whole->addWidget(Rows, 2);
     whole->addWidget(Status);
 }
 
@@ -131,10 +135,12 @@ QWidget *SeriesWindow::BuildSettings() {
     Dialect->addItem(QStringLiteral("Tableur (point-virgule, virgule décimale)"));
     Dialect->addItem(QStringLiteral("Script (virgule, point décimal)"));
     form->addRow(QStringLiteral("&Lecture :"), Reading);
-    form->addRow(QStringLiteral("A&dresse :"), Address);
+    form->addRow(QStringLiteral("Ad&resse :"), Address);
     form->addRow(QStringLiteral("&Intervalle :"), Interval);
     form->addRow(Limited, Duration);
-    form->addRow(QStringLiteral("Fichier &CSV :"), file);
+    auto *csvLabel = new QLabel(QStringLiteral("Fichier &CSV :"), box);
+    csvLabel->setBuddy(CsvPath);
+    form->addRow(csvLabel, file);
     form->addRow(QStringLiteral("&Forme :"), Dialect);
     return box;
 }
@@ -287,8 +293,8 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     // The file first: the window shows only the rows that it holds.
     if (csv)
         engine.Observe(*csv);
-    engine.Observe(*this);
     engine.Observe(*chart_);
+    engine.Observe(*this);
     Clear(plan.exchange);
     engine_ = &engine;
     SetRunning(true);
@@ -327,6 +333,7 @@ void SeriesWindow::Row(const SeriesRow &row) {
     ++counts_[int(row.result)];
     ShowRow(row);
     ShowCounts();
+    ShowChart();
     SaveChartButton->setEnabled(true);
 }
 
@@ -390,14 +397,22 @@ void SeriesWindow::ShowChart() {
         chart ? QStringLiteral("Graphique : %1 point(s)").arg(chart->Rows()) : QString());
 }
 
+// The dialog holds no event loop of its own: a series that runs goes on while it is open.
 void SeriesWindow::SaveChart() {
+    auto *dialog = new QFileDialog(this, QStringLiteral("Enregistrer le graphique"));
+    dialog->setObjectName(QStringLiteral("SaveChartDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(
+        {QStringLiteral("Images SVG (*.svg)"), QStringLiteral("Images PNG (*.png)")});
+    connect(dialog, &QFileDialog::fileSelected, this, &SeriesWindow::SaveChartAs);
+    dialog->open();
+}
+
+// By the name's suffix: SVG or PNG.
+void SeriesWindow::SaveChartAs(const QString &path) {
     const Chart *chart = chart_ ? chart_->Drawn() : nullptr;
     if (!chart)
-        return;
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer le graphique"), QString(),
-                                     QStringLiteral("Images SVG (*.svg);;Images PNG (*.png)"));
-    if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
     try {

@@ -78,6 +78,7 @@ private:
     void SetRunning(bool running);
     void ShowChart();
     void SaveChart();
+    void SaveChartAs(const QString &path);
     void SavePng(const QString &path);
 
     TForm1 &form_;

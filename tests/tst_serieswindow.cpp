@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <thread>
+#include <utility>
 
 using namespace FormProbe;
 using ExchangeText::Result;
@@ -105,6 +107,7 @@ private slots:
     void pulledBoardEndsTheSeriesWithItsRows();
     void faultShowsAsFailedRowsAtItsSlots();
     void closedPortIsToldBeforeAnything();
+    void chartSavedAsSvgWhileTheSeriesRuns();
     void fullDiskEndsTheSeriesOnce();
     // Last: the main window's end quits the application.
     void mainWindowClosedEndsTheSeries();
@@ -317,6 +320,30 @@ void TestSeriesWindow::closedPortIsToldBeforeAnything() {
     QVERIFY(bench.watcher.boxes.first().text.startsWith("Le port COM n'est pas ouvert"));
     QVERIFY(!QFile::exists(dir_.filePath("never.csv")));
     QVERIFY(bench.board.received().empty());
+}
+
+// Saved from the dialog while the series runs, which goes on meanwhile; the picture is SVG that
+// xmllint reads.
+void TestSeriesWindow::chartSavedAsSvgWhileTheSeriesRuns() {
+    Bench bench;
+    const QString svg = dir_.filePath("graphique.svg");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 5, QString());
+    // The operator takes a second and a half to choose the name.
+    bool answering = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        if (std::exchange(answering, true))
+            return;
+        QTimer::singleShot(1500, files, [&, files] {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(svg);
+            static_cast<QDialog *>(files)->accept();
+        });
+    };
+    RunSeries(window, {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }}});
+    QCOMPARE(window.Counts->text(), QString("5 ligne(s) : 5 ok."));
+    QVERIFY2(Contents(svg).contains("<svg"), qPrintable(window.Status->text()));
+    QCOMPARE(QProcess::execute("xmllint", {"--noout", svg}), 0);
 }
 
 // The disk fills up during the series (the first row is written while the second exchange's
