@@ -7,8 +7,10 @@
 #include "ExchangeText.h"
 #include "Files.h"
 #include "FormProbe.h"
+#include "HelpTopics.h"
 #include "SeriesWindow.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -109,6 +112,7 @@ private slots:
     void closedPortIsToldBeforeAnything();
     void chartSavedAsSvgWhileTheSeriesRuns();
     void fullDiskEndsTheSeriesOnce();
+    void helpHasATopicOnTheWindow();
     // Last: the main window's end quits the application.
     void mainWindowClosedEndsTheSeries();
 
@@ -370,6 +374,25 @@ void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     QVERIFY(Contents(csv).endsWith("\r\n"));
     QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
     QCOMPARE(window.Rows->rowCount(), 1);
+}
+
+// Each control's caption leads to the window's topic.
+void TestSeriesWindow::helpHasATopicOnTheWindow() {
+    const QList<HelpTopic> topics =
+        HelpTopics(QString::fromUtf8(Contents(VELANOR_BUILT_HELP_FILE)));
+    const auto topic = std::find_if(topics.begin(), topics.end(),
+                                    [](const HelpTopic &t) { return t.anchor == "serie"; });
+    QVERIFY(topic != topics.end());
+    Bench bench;
+    bench.form->Seriedemesures1->trigger();
+    SeriesWindow &window = *OpenedWindow(*bench.form);
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        QString caption = button->text().remove('&').remove(QString::fromUtf8("…"));
+        if (caption.isEmpty())
+            continue; // the table's corner
+        QVERIFY2(FindTopics(topics, caption).contains(int(topic - topics.begin())),
+                 qPrintable(caption));
+    }
 }
 
 void TestSeriesWindow::mainWindowClosedEndsTheSeries() {
