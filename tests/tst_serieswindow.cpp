@@ -260,22 +260,36 @@ void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
 
 void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Arrêter") << "stop";
-    QTest::newRow("series window closed") << "close";
+    QTest::addColumn<QString>("told"); // in a box and the status; none: the status alone
+    QTest::newRow("Arrêter") << "stop"
+                             << "";
+    QTest::newRow("series window closed") << "close"
+                                          << "";
+    QTest::newRow("port closed with Stop")
+        << "port"
+        << "Série arrêtée après 2 ligne(s) : le port COM a été fermé.";
 }
 
 void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
     QFETCH(QString, how);
+    QFETCH(QString, told);
     Bench bench;
     const QString csv = dir_.filePath(how + ".csv");
     SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
     RunSeries(window, {{1500, [&] {
                             if (how == "stop")
                                 QTest::mouseClick(window.StopButton, Qt::LeftButton);
-                            else
+                            else if (how == "close")
                                 window.close();
+                            else
+                                QTest::mouseClick(bench.form->Button7, Qt::LeftButton);
                         }}});
-    QCOMPARE(window.Status->text(), QString("Série arrêtée : 2 ligne(s)."));
+    QStringList boxes;
+    for (const SeenBox &box : bench.watcher.boxes)
+        boxes << box.text;
+    QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(window.Status->text(), told.isEmpty() ? QString("Série arrêtée : 2 ligne(s).") : told);
     QVERIFY(Contents(csv).endsWith("\r\n"));
     QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
     QVERIFY(!window.StopButton->isEnabled());
