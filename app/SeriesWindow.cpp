@@ -23,12 +23,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace {
 
@@ -50,8 +48,9 @@ QString ReadingLabel(ExchangeId exchange) {
     }
 }
 
-// A series without a duration runs until stopped: its end lies beyond any lab.
-constexpr qint64 UnlimitedMs = std::numeric_limits<qint64>::max() / 1000000;
+// A series without a duration runs until stopped: ten years, beyond any lab and well within
+// the monotonic clock's nanoseconds.
+constexpr qint64 UnlimitedMs = qint64(10) * 365 * 24 * 3600 * 1000;
 
 } // namespace
 

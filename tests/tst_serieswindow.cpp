@@ -276,6 +276,7 @@ void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
     Bench bench;
     const QString csv = dir_.filePath(how + ".csv");
     SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    window.Limited->setChecked(how != "stop"); // until stopped
     bench.watcher.Mark();
     RunSeries(window, {{1500, [&] {
                             if (how == "stop")
