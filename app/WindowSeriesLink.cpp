@@ -15,8 +15,6 @@ namespace {
 
 constexpr qint64 NsPerMs = 1000000;
 constexpr qint64 MaxSleepMs = 1000;
-// The board's second after each command, as the window's lockout timer counts it.
-constexpr std::chrono::milliseconds Lockout{1000};
 // An exchange that starts late on its slot shortens its lockout by a few milliseconds, as the
 // command line's does: the time taken to wake at each lockout's end would otherwise add up from
 // slot to slot at the shortest interval until a slot is skipped.
@@ -111,7 +109,8 @@ TransactionOutcome WindowSeriesLink::Run(ExchangeId id, const QList<int> &argume
                                          std::chrono::nanoseconds late) {
     if (Exchanges(id).frame == Exchange::Frame::Command && BoardFree())
         lockoutEnd_ = QDeadlineTimer(
-            Lockout - std::clamp<std::chrono::nanoseconds>(late - CatchUpFrom, {}, CatchUp),
+            std::chrono::milliseconds(form_.Timer1->Interval()) -
+                std::clamp<std::chrono::nanoseconds>(late - CatchUpFrom, {}, CatchUp),
             Qt::PreciseTimer);
     try {
         return form_.RunForSeries(id, arguments);
