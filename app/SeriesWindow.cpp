@@ -221,12 +221,18 @@ void SeriesWindow::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
 }
 
+// The numbers typed after the command's name: the address, for a reading of the storage.
+QList<int> SeriesWindow::Numbers() const {
+    if (ReadingCommands().at(Reading->currentIndex()).maxArgument > 0)
+        return {Address->value()};
+    return {};
+}
+
 SeriesPlan SeriesWindow::Plan() const {
     SeriesPlan plan;
     const ReadingCommand &command = ReadingCommands().at(Reading->currentIndex());
     plan.exchange = command.exchange;
-    if (command.maxArgument > 0)
-        plan.arguments = {Address->value()};
+    plan.arguments = ArgumentBytes(Numbers(), {command.maxArgument});
     plan.series = true;
     plan.intervalMs = Interval->value() * qint64(1000);
     plan.durationMs = Limited->isChecked() ? Duration->time().msecsSinceStartOfDay() : UnlimitedMs;
@@ -271,7 +277,7 @@ void SeriesWindow::Start() {
 
 void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     const SeriesPlan plan = Plan();
-    command_ = ReadingCommandText(ReadingCommands().at(Reading->currentIndex()), plan.arguments);
+    command_ = ReadingCommandText(ReadingCommands().at(Reading->currentIndex()), Numbers());
     auto link = std::make_unique<WindowSeriesLink>(form_);
     std::unique_ptr<SeriesCsv> csv;
     try {

@@ -67,6 +67,7 @@ private:
     void ChooseCsv();
     void Start();
     void RunSeries(const QString &path, CsvFile::Existing existing);
+    QList<int> Numbers() const;
     SeriesPlan Plan() const;
     std::optional<CsvFile::Existing> AskExisting(const QString &path);
     void Clear(ExchangeId exchange);

@@ -20,9 +20,19 @@ QString ReadingName(ExchangeId exchange) {
     return {};
 }
 
-QString ReadingCommandText(const ReadingCommand &command, const QList<int> &arguments) {
+QString ReadingCommandText(const ReadingCommand &command, const QList<int> &numbers) {
     QStringList words = {command.name};
-    for (const int argument : arguments)
-        words << QString::number(argument);
+    for (const int number : numbers)
+        words << QString::number(number);
     return words.join(QLatin1Char(' '));
+}
+
+QList<int> ArgumentBytes(const QList<int> &values, const QList<int> &maxima) {
+    QList<int> bytes;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (maxima.at(i) > 255)
+            bytes << values.at(i) / 256;
+        bytes << values.at(i) % 256;
+    }
+    return bytes;
 }

@@ -17,5 +17,8 @@ struct ReadingCommand {
 const QList<ReadingCommand> &ReadingCommands();
 // The command line's name of a reading's exchange, e.g. "lire".
 QString ReadingName(ExchangeId exchange);
-// The command as typed: "pression", "lire 12".
-QString ReadingCommandText(const ReadingCommand &command, const QList<int> &arguments);
+// The command as typed with its numbers: "pression", "lire 300".
+QString ReadingCommandText(const ReadingCommand &command, const QList<int> &numbers);
+// The bytes written for a command's numbers `values`, each of which goes up to its maximum in
+// `maxima`: a 16-bit number is two bytes, high byte first.
+QList<int> ArgumentBytes(const QList<int> &values, const QList<int> &maxima);

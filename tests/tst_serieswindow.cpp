@@ -61,11 +61,13 @@ void RunSeries(SeriesWindow &window, const QList<QPair<int, std::function<void()
                int timeoutMs = 20000) {
     for (const auto &[atMs, action] : during)
         QTimer::singleShot(atMs, &window, action);
-    // The series runs inside the test's own wait: it is seen running from one of its waits.
-    bool seenRunning = false;
-    QTimer::singleShot(200, &window, [&] { seenRunning = window.Running(); });
+    // The series runs inside the test's own wait, from the click to its end, which the status
+    // line tells.
     QTest::mouseClick(window.StartButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(seenRunning && !window.Running(), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running() &&
+                                 window.Status->text().startsWith(QString("Série ")) &&
+                                 !window.Status->text().startsWith(QString("Série en cours")),
+                             timeoutMs);
 }
 
 // The file's rows as python's csv module reads them (the spreadsheet form: ";" and a
@@ -103,6 +105,8 @@ private slots:
     void opensThroughTheMenu_data();
     void opensThroughTheMenu();
     void shortSeriesWritesTheCommandLineRows();
+    void eachReadingHasItsColumns_data();
+    void eachReadingHasItsColumns();
     void windowButtonRunsBetweenTwoExchanges_data();
     void windowButtonRunsBetweenTwoExchanges();
     void stopAndCloseEndWithWholeRows_data();
@@ -187,6 +191,38 @@ void TestSeriesWindow::shortSeriesWritesTheCommandLineRows() {
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows, PythonRows(cliCsv));
     QCOMPARE(rows.at(1).section('|', 2), QString("pression|ok|18|167|02|02 12 A7|0"));
+}
+
+void TestSeriesWindow::eachReadingHasItsColumns_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("row"); // commande|statut|values
+    QTest::newRow("pression") << "pression" << 0 << "pression|ok|18|167";
+    QTest::newRow("heure") << "heure" << 0 << "heure|ok|14|25";
+    QTest::newRow("esclaves") << "esclaves" << 0 << "esclaves|ok|01|00|01|00|01|00";
+    QTest::newRow("reception") << "reception" << 0 << "reception|ok|195";
+    QTest::newRow("lire 300") << "lire" << 300 << "lire 300|ok|167";
+}
+
+// One row of each reading, the board's state in its columns, under the command line's name.
+void TestSeriesWindow::eachReadingHasItsColumns() {
+    QFETCH(QString, command);
+    QFETCH(int, address);
+    QFETCH(QString, row);
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    bench.board.setFixedClock(ClockTime{14, 25});
+    bench.board.setSlaveStates({1, 0, 1, 0, 1, 0});
+    bench.board.setIrByte(0xC3);
+    bench.board.setStoreAt(300, 0xA7);
+    const QString csv = dir_.filePath(command + ".csv");
+    SeriesWindow &window = Prepared(bench, command, 1, 1, csv);
+    QCOMPARE(window.Address->isEnabled(), command == "lire");
+    window.Address->setValue(address);
+    RunSeries(window, {});
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).section('|', 2, 2 + int(row.count('|'))), row);
 }
 
 void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges_data() {
