@@ -115,6 +115,7 @@ private slots:
     void faultShowsAsFailedRowsAtItsSlots();
     void closedPortIsToldBeforeAnything();
     void chartSavedAsSvgWhileTheSeriesRuns();
+    void pausedDisplayKeepsRecording();
     void fullDiskEndsTheSeriesOnce();
     void helpHasATopicOnTheWindow();
     // Last: the main window's end quits the application.
@@ -399,6 +400,27 @@ void TestSeriesWindow::chartSavedAsSvgWhileTheSeriesRuns() {
     QCOMPARE(window.Counts->text(), QString("5 ligne(s) : 5 ok."));
     QVERIFY2(Contents(svg).contains("<svg"), qPrintable(window.Status->text()));
     QCOMPARE(QProcess::execute("xmllint", {"--noout", svg}), 0);
+}
+
+// The chart stays as it was while paused; the rows still go to the file and the table.
+// (The chart's area is a placeholder that tells its points until the chart view is wired.)
+void TestSeriesWindow::pausedDisplayKeepsRecording() {
+    Bench bench;
+    const QString csv = dir_.filePath("pause.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 4, csv);
+    auto *chart = qobject_cast<QLabel *>(window.ChartArea);
+    QVERIFY(chart);
+    QString paused;
+    RunSeries(window, {{1500, [&] {
+                            window.PauseDisplay->click();
+                            paused = chart->text();
+                        }}});
+    QCOMPARE(paused, QString("Graphique : 1 point(s)"));
+    QCOMPARE(chart->text(), paused);
+    QCOMPARE(Statuses(PythonRows(csv)).size(), 4);
+    QCOMPARE(window.Rows->rowCount(), 4);
+    window.PauseDisplay->click();
+    QCOMPARE(chart->text(), QString("Graphique : 4 point(s)"));
 }
 
 // The disk fills up during the series (the first row is written while the second exchange's
