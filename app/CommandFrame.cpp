@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -34,14 +35,25 @@ void TForm1::WireCommands() {
     On(Timer1, &TTimer::OnTimer, &TForm1::Timer1Timer);
 }
 
-void TForm1::RunCommand(ExchangeId id, const QList<int> &arguments, ReplySink sink) {
+Transaction &TForm1::OneTransaction() {
     if (!transaction_) {
         line_ = std::make_unique<PortLine>(*ComPort1);
         TransactionView &view = *this;
         transaction_ = std::make_unique<Transaction>(*line_, *Timer1, view);
     }
+    return *transaction_;
+}
+
+void TForm1::RunCommand(ExchangeId id, const QList<int> &arguments, ReplySink sink) {
     sink_ = std::move(sink);
-    transaction_->Run(Exchanges(id), arguments);
+    OneTransaction().Run(Exchanges(id), arguments);
+}
+
+TransactionOutcome TForm1::RunForSeries(ExchangeId id, const QList<int> &arguments) {
+    sink_ = {};
+    quiet_ = true;
+    const QScopeGuard loud([this] { quiet_ = false; });
+    return OneTransaction().Run(Exchanges(id), arguments);
 }
 
 void TForm1::Begin(const Exchange &exchange) {
@@ -57,6 +69,8 @@ bool TForm1::PortOpen() const {
 }
 
 void TForm1::Busy() {
+    if (quiet_)
+        return;
     ShowMessageBox(this, QString::fromUtf8(BusyTitle), QString::fromUtf8(BusyText));
 }
 
@@ -77,8 +91,9 @@ void TForm1::Reply(int reply, const QList<QByteArray> &replies) {
 
 void TForm1::Report(bool failed) {
     if (failed) {
-        ShowMessageBox(this, QString::fromUtf8(WindowText::FailureTitle),
-                       QString::fromUtf8(WindowText::FailureText));
+        if (!quiet_)
+            ShowMessageBox(this, QString::fromUtf8(WindowText::FailureTitle),
+                           QString::fromUtf8(WindowText::FailureText));
         ShowWith(Label17, QString::fromUtf8(WindowText::FailureStatus));
     } else {
         ShowWith(Label17, QString::fromUtf8(WindowText::SuccessStatus));

@@ -282,6 +282,10 @@ void TForm1::BuildMenu() {
         item(Modules1, "Liaisoninfrarouge2", "&Réception d'un octet de l' infra-rouge", "",
              QKeySequence("Ctrl+R"));
 
+    Serie1 = MainMenu1->addMenu(QStringLiteral("&Série"));
+    Serie1->setObjectName(QStringLiteral("Serie1"));
+    Seriedemesures1 = item(Serie1, "Seriedemesures1", "Série de &mesures…", "", QKeySequence());
+
     Aide1 = MainMenu1->addMenu(QStringLiteral("&Aide"));
     Aide1->setObjectName(QStringLiteral("Aide1"));
     Aide2 = item(Aide1, "Aide2", "A&ide", "Aide", QKeySequence(Qt::Key_F1));

@@ -55,6 +55,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireSlaves();
     WireConfiguration();
     WireHelp();
+    WireSeries();
 
     CurrentModule = 3;
     MotorOffSelected = 1;

@@ -14,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QStatusBar;
+class SeriesWindow;
 class TComLed;
 class PortLine;
 class TComPort;
@@ -39,10 +40,11 @@ public:
     TComLed *ComLed1, *ComLed2, *ComLed3;
     QStatusBar *StatusBar1;
     QMenuBar *MainMenu1;
-    QMenu *Fichier1, *Modules1, *Aide1;
+    QMenu *Fichier1, *Modules1, *Serie1, *Aide1;
     QAction *Sauvegarderconfiguration1, *Charger1, *Quitter1;
     QAction *Commandedelaturbine1, *Mesuredelapression1, *Horlogetempsrel1,
         *Stockageetsauvegardedesdonnes1, *Liaisoninfrarouge1, *Alimentation1, *Liaisoninfrarouge2;
+    QAction *Seriedemesures1;
     QAction *Aide2, *Apropos1;
     TComPort *ComPort1;
     TTimer *Timer1;
@@ -58,6 +60,14 @@ public:
     void Liaisoninfrarouge1Click(QObject *Sender);             // "Liaison &infra-rouge"
     void Alimentation1Click(QObject *Sender);                  // "&Alimentation"
     void Liaisoninfrarouge2Click(QObject *Sender);             // "&Réception d'un octet ..."
+
+    // Series of readings
+    void Seriedemesures1Click(QObject *Sender); // "Série de &mesures…"
+    // Runs exchange `id` for a series through the one transaction, shown as every exchange is,
+    // but with no box: a failure is told in the status line and the series' row, and nothing
+    // waits for the operator in the middle of the series. Raises what the transaction raises.
+    TransactionOutcome RunForSeries(ExchangeId id, const QList<int> &arguments);
+    bool PortIsOpen() const { return PortOpen(); }
 
     // About box and help
     void Aide2Click(QObject *Sender);    // "A&ide"
@@ -130,6 +140,7 @@ private:
     void WireModuleSelection();
     void WireConfiguration();
     void WireHelp();
+    void WireSeries();
     void WireTurbine();
     void WirePressure();
     void WireClock();
@@ -146,6 +157,8 @@ private:
     void On(Sender *sender, Signal signal, Handler handler);
     void OnSelected(QRadioButton *radio, Handler handler);
 
+    // The one transaction of the window's exchanges, made on first use.
+    Transaction &OneTransaction();
     // Runs exchange `id` with the bytes `arguments` through the one transaction; the window
     // shows it as below, and `sink` shows the replies in the module's own lines.
     void RunCommand(ExchangeId id, const QList<int> &arguments = {}, ReplySink sink = {});
@@ -163,6 +176,8 @@ private:
     std::unique_ptr<PortLine> line_;
     std::unique_ptr<Transaction> transaction_;
     ReplySink sink_;
+    bool quiet_ = false; // the exchange is a series': no box
+    SeriesWindow *seriesWindow_ = nullptr;
 };
 // A byte as a trace slot shows it: "$" followed by its characters.
 QString Slot(const QByteArray &characters);

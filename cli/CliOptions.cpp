@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "OptionTable.h"
+#include "ReadingCommands.h"
 
 #include <QRegularExpression>
 
@@ -22,17 +23,6 @@ std::optional<int> ParseNumber(const QString &text, int max) {
     if (!ok || value < 0 || value > max)
         return std::nullopt;
     return value;
-}
-
-// The bytes written for `values`: a 16-bit number is two bytes, high byte first.
-QList<int> Bytes(const QList<int> &values, const QList<int> &maxima) {
-    QList<int> bytes;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (maxima.at(i) > 255)
-            bytes << values.at(i) / 256;
-        bytes << values.at(i) % 256;
-    }
-    return bytes;
 }
 
 QString RangeError(const QString &text, int max) {
@@ -327,7 +317,7 @@ void Parser::Exchange(const CommandEntry &form, const QStringList &values) {
             return Fail(RangeError(values.at(i), maxima.at(i)));
         numbers << *value;
     }
-    options_.arguments = Bytes(numbers, maxima);
+    options_.arguments = ArgumentBytes(numbers, maxima);
 }
 
 } // namespace

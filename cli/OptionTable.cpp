@@ -2,6 +2,7 @@
 
 #include "ConfigurationFile.h"
 #include "HelpExamples.h"
+#include "ReadingCommands.h"
 
 #include <QDir>
 
@@ -242,21 +243,21 @@ QList<CommandEntry> MakeCommands() {
          {},
          "test d'écho (bouton « ? »)",
          R"(Test d'écho (bouton \(Fo\~?\~\(Fc).)"},
-        {"esclaves",
+        {ReadingName(E::Slaves),
          "",
          C::Exchange,
          E::Slaves,
          {},
          "« Les esclaves fonctionnent-ils? »",
          R"(État des six esclaves.)"},
-        {"pression",
+        {ReadingName(E::Pressure),
          "",
          C::Exchange,
          E::Pressure,
          {},
          "mesure de la pression",
          R"(Ronflement et pression.)"},
-        {"heure",
+        {ReadingName(E::Clock),
          "",
          C::Exchange,
          E::Clock,
@@ -271,7 +272,7 @@ QList<CommandEntry> MakeCommands() {
          "moteur en marche à VITESSE (0 à 65535)",
          R"(Moteur en marche à \fIVITESSE\fR (0 à 65535).)"},
         {"turbine", "off", C::Exchange, E::TurbineOff, {}, "moteur arrêté", R"(Moteur arrêté.)"},
-        {"lire",
+        {ReadingName(E::StorageRead),
          "ADRESSE",
          C::Exchange,
          E::StorageRead,
@@ -292,7 +293,7 @@ QList<CommandEntry> MakeCommands() {
          {255},
          "envoie OCTET par la liaison infra-rouge",
          R"(Envoie \fIOCTET\fR par la liaison infra\-rouge.)"},
-        {"reception",
+        {ReadingName(E::Reception),
          "",
          C::Exchange,
          E::Reception,

@@ -45,6 +45,8 @@ bool SeriesChart::Finish() {
 }
 
 bool SeriesChart::Save(int tries) {
+    if (path_.isEmpty())
+        return true;
     for (int tried = 1;; ++tried) {
         try {
             Chart::Save(path_, chart_->Svg());

@@ -110,7 +110,7 @@ void TestSpine::menuHasItsAccessKeysAndShortcuts() {
     QStringList menus;
     for (const QAction *action : f.MainMenu1->actions())
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"&Fichier", "&Modules", "&Aide"}));
+    QCOMPARE(menus, (QStringList{"&Fichier", "&Modules", "&Série", "&Aide"}));
     QCOMPARE(f.Sauvegarderconfiguration1->shortcut(), QKeySequence("Ctrl+S"));
     QCOMPARE(f.Charger1->shortcut(), QKeySequence("Ctrl+C"));
     QCOMPARE(f.Quitter1->text(), QString("&Quitter"));

@@ -1,6 +1,7 @@
 // Renders the program's windows into PNG files, for a person to look at: the main window before
 // and after opening the link, then on each of the seven panels after its command against the
-// simulated board, the "Setup" dialog, the about box and the help window.
+// simulated board, the "Setup" dialog, the about box, the help window and the series' window
+// during a series.
 //
 //   screenshots FOLDER
 //
@@ -8,6 +9,7 @@
 
 #include "BoardSimulator.h"
 #include "HelpWindow.h"
+#include "SeriesWindow.h"
 #include "TApplication.h"
 #include "TComPort.h"
 #include "Unit1.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -77,6 +81,23 @@ void ShootHelp(TForm1 &form) {
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *help = qobject_cast<HelpWindow *>(window); help && help->isVisible())
             Shoot(help, QStringLiteral("help"));
+}
+
+// The series' window while a series of pressures runs, its CSV file in the folder.
+void ShootSeries(TForm1 &form) {
+    form.Seriedemesures1->trigger();
+    auto *window = form.findChild<SeriesWindow *>();
+    window->CsvPath->setText(QDir(folder).filePath(QStringLiteral("series.csv")));
+    QFile::remove(window->CsvPath->text());
+    bool shot = false;
+    QTimer::singleShot(3500, window, [&] {
+        Shoot(window, QStringLiteral("series-running"));
+        window->Stop();
+        shot = true;
+    });
+    window->StartButton->click();
+    while (!shot || window->Running())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -144,6 +165,7 @@ int main(int argc, char *argv[]) {
     form.Apropos1->trigger();
     Shoot(&about, QStringLiteral("about"));
     ShootHelp(form);
+    ShootSeries(form);
     ShootRefusedPort(form);
 
     form.ComPort1->Close();

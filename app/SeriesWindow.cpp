@@ -1,0 +1,440 @@
+#include "SeriesWindow.h"
+
+#include "Chart.h"
+#include "ErrorBox.h"
+#include "Exception.h"
+#include "ExchangeText.h"
+#include "ReadingCommands.h"
+#include "SeriesChart.h"
+#include "SeriesCsv.h"
+#include "Unit1.h"
+#include "WindowSeriesLink.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using ExchangeText::Result;
+
+// What the operator picks from, in the words of the main window's modules.
+QString ReadingLabel(ExchangeId exchange) {
+    switch (exchange) {
+    case ExchangeId::Pressure:
+        return QStringLiteral("Pression (ronflement et pression)");
+    case ExchangeId::Clock:
+        return QStringLiteral("Heure de la carte");
+    case ExchangeId::Slaves:
+        return QStringLiteral("État des esclaves");
+    case ExchangeId::Reception:
+        return QStringLiteral("Octet reçu par l'infra-rouge");
+    default:
+        return QStringLiteral("Lecture du stockage à l'adresse");
+    }
+}
+
+// A series without a duration runs until stopped: ten years, beyond any lab and well within
+// the monotonic clock's nanoseconds.
+constexpr qint64 UnlimitedMs = qint64(10) * 365 * 24 * 3600 * 1000;
+
+} // namespace
+
+SeriesWindow::SeriesWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(form) {
+    setObjectName(QStringLiteral("SeriesWindow"));
+    setWindowTitle(QStringLiteral("Série de mesures"));
+    Build();
+    Wire();
+    SetRunning(false);
+}
+
+SeriesWindow::~SeriesWindow() = default;
+
+void SeriesWindow::Build() {
+    ChartArea = new QLabel(this); // ChartView
+    ChartArea->setObjectName(QStringLiteral("ChartArea"));
+    ChartArea->setMinimumSize(360, 240);
+    static_cast<QLabel *>(ChartArea)->setAlignment(Qt::AlignCenter);
+    static_cast<QLabel *>(ChartArea)->setFrameShape(QFrame::StyledPanel);
+    Counts = new QLabel(QStringLiteral("Aucune ligne."), this);
+    Counts->setObjectName(QStringLiteral("Counts"));
+    Counts->setWordWrap(true);
+    Rows = new QTableWidget(0, 4, this);
+    Rows->setObjectName(QStringLiteral("Rows"));
+    Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Rows->verticalHeader()->hide();
+    Status = new QLabel(this);
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setWordWrap(true);
+
+    Rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Rows->setMinimumHeight(160);
+
+    // The settings beside the chart, the rows under both.
+    auto *left = new QVBoxLayout;
+    left->addWidget(BuildSettings());
+    left->addWidget(BuildButtons());
+    left->addWidget(Counts);
+    left->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(ChartArea, 1);
+    auto *whole = new QVBoxLayout(this);
+    whole->addLayout(top, 3);
+    whole->addWidget(Rows, 2);
+    whole->addWidget(Status);
+}
+
+QWidget *SeriesWindow::BuildSettings() {
+    auto *box = new QWidget(this);
+    auto *form = new QFormLayout(box);
+    form->setContentsMargins(0, 0, 0, 0);
+    Reading = new QComboBox(box);
+    Reading->setObjectName(QStringLiteral("Reading"));
+    for (const ReadingCommand &command : ReadingCommands())
+        Reading->addItem(ReadingLabel(command.exchange), command.name);
+    Address = new QSpinBox(box);
+    Address->setObjectName(QStringLiteral("Address"));
+    Address->setRange(0, 65535);
+    Interval = new QSpinBox(box);
+    Interval->setObjectName(QStringLiteral("Interval"));
+    Interval->setRange(1, 86400);
+    Interval->setSuffix(QStringLiteral(" s"));
+    Limited = new QCheckBox(QStringLiteral("&Durée :"), box);
+    Limited->setObjectName(QStringLiteral("Limited"));
+    Limited->setChecked(true);
+    Duration = new QTimeEdit(QTime(0, 10), box);
+    Duration->setObjectName(QStringLiteral("Duration"));
+    Duration->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    Duration->setMinimumTime(QTime(0, 0, 1));
+    CsvPath = new QLineEdit(box);
+    CsvPath->setObjectName(QStringLiteral("CsvPath"));
+    CsvPath->setPlaceholderText(QStringLiteral("aucun : les lignes ne sont pas enregistrées"));
+    Browse = new QPushButton(QStringLiteral("&Parcourir…"), box);
+    Browse->setObjectName(QStringLiteral("Browse"));
+    auto *file = new QHBoxLayout;
+    file->addWidget(CsvPath, 1);
+    file->addWidget(Browse);
+    Dialect = new QComboBox(box);
+    Dialect->setObjectName(QStringLiteral("Dialect"));
+    Dialect->addItem(QStringLiteral("Tableur (point-virgule, virgule décimale)"));
+    Dialect->addItem(QStringLiteral("Script (virgule, point décimal)"));
+    form->addRow(QStringLiteral("&Lecture :"), Reading);
+    form->addRow(QStringLiteral("Ad&resse :"), Address);
+    form->addRow(QStringLiteral("&Intervalle :"), Interval);
+    form->addRow(Limited, Duration);
+    auto *csvLabel = new QLabel(QStringLiteral("Fichier &CSV :"), box);
+    csvLabel->setBuddy(CsvPath);
+    form->addRow(csvLabel, file);
+    form->addRow(QStringLiteral("&Forme :"), Dialect);
+    return box;
+}
+
+QWidget *SeriesWindow::BuildButtons() {
+    auto *box = new QWidget(this);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    StartButton = new QPushButton(QStringLiteral("Dé&marrer"), box);
+    StartButton->setObjectName(QStringLiteral("StartButton"));
+    StopButton = new QPushButton(QStringLiteral("&Arrêter"), box);
+    StopButton->setObjectName(QStringLiteral("StopButton"));
+    SaveChartButton = new QPushButton(QStringLiteral("&Enregistrer le graphique…"), box);
+    SaveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
+    PauseDisplay = new QCheckBox(QStringLiteral("Pa&use de l'affichage"), box);
+    PauseDisplay->setObjectName(QStringLiteral("PauseDisplay"));
+    auto *grid = new QGridLayout;
+    grid->addWidget(StartButton, 0, 0);
+    grid->addWidget(StopButton, 0, 1);
+    grid->addWidget(SaveChartButton, 1, 0);
+    grid->addWidget(PauseDisplay, 1, 1);
+    row->addLayout(grid);
+    return box;
+}
+
+void SeriesWindow::Wire() {
+    connect(Reading, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Address->setEnabled(!Running() && ReadingCommands().value(index).maxArgument > 0);
+    });
+    connect(Limited, &QCheckBox::toggled, this,
+            [this](bool limited) { Duration->setEnabled(!Running() && limited); });
+    connect(Browse, &QPushButton::clicked, this, &SeriesWindow::ChooseCsv);
+    // The series runs from the event loop itself, not inside the click's handling.
+    connect(StartButton, &QPushButton::clicked, this,
+            [this] { QTimer::singleShot(0, this, &SeriesWindow::Start); });
+    connect(StopButton, &QPushButton::clicked, this, &SeriesWindow::Stop);
+    connect(SaveChartButton, &QPushButton::clicked, this, &SeriesWindow::SaveChart);
+    connect(PauseDisplay, &QCheckBox::toggled, this, [this](bool paused) {
+        if (!paused)
+            ShowChart();
+    });
+}
+
+void SeriesWindow::ChooseCsv() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Fichier CSV de la série"), CsvPath->text(),
+        QStringLiteral("Fichiers CSV (*.csv);;Tous les fichiers (*)"), nullptr,
+        QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty())
+        CsvPath->setText(path);
+}
+
+void SeriesWindow::SetRunning(bool running) {
+    for (QWidget *setting : {static_cast<QWidget *>(Reading), static_cast<QWidget *>(Interval),
+                             static_cast<QWidget *>(Limited), static_cast<QWidget *>(CsvPath),
+                             static_cast<QWidget *>(Browse), static_cast<QWidget *>(Dialect),
+                             static_cast<QWidget *>(StartButton)})
+        setting->setEnabled(!running);
+    Address->setEnabled(!running && ReadingCommands().value(Reading->currentIndex()).maxArgument);
+    Duration->setEnabled(!running && Limited->isChecked());
+    StopButton->setEnabled(running);
+    SaveChartButton->setEnabled(chart_ && chart_->Drawn());
+}
+
+void SeriesWindow::Stop() {
+    if (link_)
+        link_->Stop();
+}
+
+void SeriesWindow::closeEvent(QCloseEvent *event) {
+    Stop();
+    QWidget::closeEvent(event);
+}
+
+// The main window hides its own windows when it closes: the series ends with it.
+void SeriesWindow::hideEvent(QHideEvent *event) {
+    if (!event->spontaneous())
+        Stop();
+    QWidget::hideEvent(event);
+}
+
+// The numbers typed after the command's name: the address, for a reading of the storage.
+QList<int> SeriesWindow::Numbers() const {
+    if (ReadingCommands().at(Reading->currentIndex()).maxArgument > 0)
+        return {Address->value()};
+    return {};
+}
+
+SeriesPlan SeriesWindow::Plan() const {
+    SeriesPlan plan;
+    const ReadingCommand &command = ReadingCommands().at(Reading->currentIndex());
+    plan.exchange = command.exchange;
+    plan.arguments = ArgumentBytes(Numbers(), {command.maxArgument});
+    plan.series = true;
+    plan.intervalMs = Interval->value() * qint64(1000);
+    plan.durationMs = Limited->isChecked() ? Duration->time().msecsSinceStartOfDay() : UnlimitedMs;
+    return plan;
+}
+
+// A file that already has rows: the operator says what becomes of it; nothing: not started.
+std::optional<CsvFile::Existing> SeriesWindow::AskExisting(const QString &path) {
+    if (QFileInfo(path).size() <= 0)
+        return CsvFile::Existing::Refuse;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Le fichier « %1 » contient déjà des lignes.").arg(path),
+                    QMessageBox::NoButton, this);
+    QPushButton *append =
+        box.addButton(QStringLiteral("A&jouter les lignes"), QMessageBox::AcceptRole);
+    QPushButton *replace =
+        box.addButton(QStringLiteral("&Remplacer le fichier"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    box.setDefaultButton(append);
+    box.exec();
+    if (box.clickedButton() == append)
+        return CsvFile::Existing::Append;
+    if (box.clickedButton() == replace)
+        return CsvFile::Existing::Replace;
+    return std::nullopt;
+}
+
+void SeriesWindow::Start() {
+    if (Running())
+        return;
+    if (!form_.PortIsOpen()) {
+        Fail(QStringLiteral("Le port COM n'est pas ouvert : activez la liaison dans la fenêtre "
+                            "principale, puis démarrez la série."));
+        return;
+    }
+    const QString path = CsvPath->text().trimmed();
+    const std::optional<CsvFile::Existing> existing =
+        path.isEmpty() ? CsvFile::Existing::Refuse : AskExisting(path);
+    if (existing)
+        RunSeries(path, *existing);
+}
+
+void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
+    const SeriesPlan plan = Plan();
+    command_ = ReadingCommandText(ReadingCommands().at(Reading->currentIndex()), Numbers());
+    auto link = std::make_unique<WindowSeriesLink>(form_);
+    std::unique_ptr<SeriesCsv> csv;
+    try {
+        if (!path.isEmpty())
+            csv = std::make_unique<SeriesCsv>(
+                path,
+                Dialect->currentIndex() == 0 ? CsvDialect::Kind::Spreadsheet
+                                             : CsvDialect::Kind::Rfc4180,
+                existing, plan.exchange, command_, QDateTime::currentDateTime());
+    } catch (const Exception &error) {
+        Fail(error.Message());
+        return;
+    }
+    chart_.reset();
+    link_ = std::move(link);
+    chart_ = std::make_unique<SeriesChart>(QString(), plan.exchange, command_, *link_);
+    SeriesEngine engine(*link_, plan);
+    // The file first: the window shows only the rows that it holds.
+    if (csv)
+        engine.Observe(*csv);
+    engine.Observe(*chart_);
+    engine.Observe(*this);
+    Clear(plan.exchange);
+    engine_ = &engine;
+    SetRunning(true);
+    Status->setText(QStringLiteral("Série en cours : %1 toutes les %2 s.")
+                        .arg(command_)
+                        .arg(Interval->value()));
+    try {
+        const SeriesEngine::End end = engine.Run();
+        engine_ = nullptr;
+        Finish(end, engine.Why());
+    } catch (const Exception &error) {
+        engine_ = nullptr;
+        Finish(SeriesEngine::End::Stopped, QString());
+        Fail(
+            QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(error.Message()));
+    }
+    ShowChart();
+}
+
+void SeriesWindow::Clear(ExchangeId exchange) {
+    counts_.clear();
+    rows_ = 0;
+    QStringList header = {QStringLiteral("créneau"), QStringLiteral("temps (s)"),
+                          QStringLiteral("heure"), QStringLiteral("statut")};
+    for (const ExchangeText::Column &column : ExchangeText::Columns(exchange))
+        header << column.name;
+    Rows->setRowCount(0);
+    Rows->setColumnCount(int(header.size()));
+    Rows->setHorizontalHeaderLabels(header);
+    ShowCounts();
+    ShowChart();
+}
+
+void SeriesWindow::Row(const SeriesRow &row) {
+    ++rows_;
+    ++counts_[int(row.result)];
+    ShowRow(row);
+    ShowCounts();
+    ShowChart();
+    SaveChartButton->setEnabled(true);
+}
+
+void SeriesWindow::ShowRow(const SeriesRow &row) {
+    QStringList fields = {
+        QString::number(row.slot), QString::number(row.elapsedMs / 1000.0, 'f', 3),
+        row.time.toString(QStringLiteral("HH:mm:ss")), ExchangeText::Name(row.result)};
+    fields << row.values;
+    Rows->insertRow(0);
+    for (int column = 0; column < Rows->columnCount(); ++column)
+        Rows->setItem(0, column, new QTableWidgetItem(fields.value(column)));
+    if (Rows->rowCount() > ShownRows)
+        Rows->removeRow(ShownRows);
+}
+
+// "12 ligne(s) : 10 ok, 1 pas d'écho, 1 créneau sauté", as velanor-cli's summary counts them.
+void SeriesWindow::ShowCounts() {
+    QStringList counts;
+    for (auto count = counts_.cbegin(); count != counts_.cend(); ++count)
+        counts << QStringLiteral("%1 %2")
+                      .arg(count.value())
+                      .arg(ExchangeText::Name(Result(count.key())));
+    Counts->setText(rows_ == 0 ? QStringLiteral("Aucune ligne.")
+                               : QStringLiteral("%1 ligne(s) : %2.")
+                                     .arg(rows_)
+                                     .arg(counts.join(QStringLiteral(", "))));
+}
+
+void SeriesWindow::Finish(SeriesEngine::End end, const QString &why) {
+    SetRunning(false);
+    const QString rows = QStringLiteral("%1 ligne(s)").arg(rows_);
+    switch (end) {
+    case SeriesEngine::End::Done:
+        Status->setText(QStringLiteral("Série finie : %1.").arg(rows));
+        break;
+    case SeriesEngine::End::Stopped:
+        if (link_->PortClosed())
+            Fail(QStringLiteral("Série arrêtée après %1 : le port COM a été fermé.").arg(rows));
+        else
+            Status->setText(QStringLiteral("Série arrêtée : %1.").arg(rows));
+        break;
+    case SeriesEngine::End::PortFailed:
+    case SeriesEngine::End::JournalFailed:
+        Fail(QStringLiteral("Série arrêtée après %1 : %2").arg(rows, why));
+        break;
+    }
+}
+
+// Told once, in a box and in the window's status, which stays.
+void SeriesWindow::Fail(const QString &message) {
+    Status->setText(ErrorBoxText(message));
+    ShowErrorBox(this, message);
+}
+
+// Every change of the chart goes through here. ChartView: Show(*chart_->Drawn()), or Clear().
+void SeriesWindow::ShowChart() {
+    if (PauseDisplay->isChecked())
+        return;
+    const Chart *chart = chart_ ? chart_->Drawn() : nullptr;
+    static_cast<QLabel *>(ChartArea)->setText(
+        chart ? QStringLiteral("Graphique : %1 point(s)").arg(chart->Rows()) : QString());
+}
+
+// The dialog holds no event loop of its own: a series that runs goes on while it is open.
+void SeriesWindow::SaveChart() {
+    auto *dialog = new QFileDialog(this, QStringLiteral("Enregistrer le graphique"));
+    dialog->setObjectName(QStringLiteral("SaveChartDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(
+        {QStringLiteral("Images SVG (*.svg)"), QStringLiteral("Images PNG (*.png)")});
+    connect(dialog, &QFileDialog::fileSelected, this, &SeriesWindow::SaveChartAs);
+    dialog->open();
+}
+
+// By the name's suffix: SVG or PNG.
+void SeriesWindow::SaveChartAs(const QString &path) {
+    const Chart *chart = chart_ ? chart_->Drawn() : nullptr;
+    if (!chart)
+        return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    try {
+        if (suffix == QLatin1String("svg"))
+            Chart::Save(path, chart->Svg());
+        else if (suffix == QLatin1String("png"))
+            SavePng(path);
+        else
+            throw Exception(QStringLiteral("%1 : le nom doit finir par .svg ou .png").arg(path));
+        Status->setText(QStringLiteral("Graphique enregistré : %1").arg(path));
+    } catch (const Exception &error) {
+        Fail(error.Message());
+    }
+}
+
+// The one PNG save. ChartView: ChartPainter's SavePng(picture, path, devicePixelRatioF()).
+void SeriesWindow::SavePng(const QString &path) {
+    throw Exception(
+        QStringLiteral("%1 : l'image PNG n'est pas encore disponible, choisissez .svg").arg(path));
+}

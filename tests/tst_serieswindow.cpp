@@ -1,0 +1,482 @@
+// "Série de mesures" as an operator uses it, against the simulated board over a real
+// pseudo-terminal: opened through the menu, a short series against the rows velanor-cli writes,
+// the window's own buttons during a series, and the ends of a series (stop, close, a board
+// pulled out, a fault on the line).
+
+#include "Bench.h"
+#include "ExchangeText.h"
+#include "Files.h"
+#include "FormProbe.h"
+#include "HelpTopics.h"
+#include "SeriesWindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <thread>
+#include <utility>
+
+using namespace FormProbe;
+using ExchangeText::Result;
+
+namespace {
+
+SeriesWindow *OpenedWindow(TForm1 &form) {
+    return form.findChild<SeriesWindow *>(QStringLiteral("SeriesWindow"));
+}
+
+// The window of a connected bench, set for `command` every `interval` seconds for `seconds`.
+SeriesWindow &Prepared(Bench &bench, const QString &command, int interval, int seconds,
+                       const QString &csv) {
+    bench.Connect();
+    bench.form->Seriedemesures1->trigger();
+    SeriesWindow &window = *OpenedWindow(*bench.form);
+    window.Reading->setCurrentIndex(window.Reading->findData(command));
+    window.Interval->setValue(interval);
+    window.Limited->setChecked(true);
+    window.Duration->setTime(QTime(0, 0).addSecs(seconds));
+    window.CsvPath->setText(csv);
+    return window;
+}
+
+// Starts the series with a click and returns once it has ended; `during` runs at each of
+// their moments (milliseconds after the click), inside the series' waits.
+void RunSeries(SeriesWindow &window, const QList<QPair<int, std::function<void()>>> &during,
+               int timeoutMs = 20000) {
+    for (const auto &[atMs, action] : during)
+        QTimer::singleShot(atMs, &window, action);
+    // The series runs inside the test's own wait, from the click to its end, which the status
+    // line tells.
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running() &&
+                                 window.Status->text().startsWith(QString("Série ")) &&
+                                 !window.Status->text().startsWith(QString("Série en cours")),
+                             timeoutMs);
+}
+
+// The file's rows as python's csv module reads them (the spreadsheet form: ";" and a
+// byte-order mark), one line each, fields joined by "|"; the columns of times left out.
+QStringList PythonRows(const QString &path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+keep = [i for i, name in enumerate(rows[0]) if name not in ('temps (s)', 'heure', 'série')]
+for row in rows:
+    assert len(row) == len(rows[0]), row
+    print('|'.join(row[i] for i in keep))
+)"),
+                                             path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        qWarning("python3: %s", python.readAllStandardError().constData());
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList Statuses(const QStringList &rows) {
+    QStringList statuses;
+    for (const QString &row : rows.mid(1))
+        statuses << row.section('|', 3, 3);
+    return statuses;
+}
+
+} // namespace
+
+class TestSeriesWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensThroughTheMenu_data();
+    void opensThroughTheMenu();
+    void shortSeriesWritesTheCommandLineRows();
+    void eachReadingHasItsColumns_data();
+    void eachReadingHasItsColumns();
+    void windowButtonRunsBetweenTwoExchanges_data();
+    void windowButtonRunsBetweenTwoExchanges();
+    void stopAndCloseEndWithWholeRows_data();
+    void stopAndCloseEndWithWholeRows();
+    void pulledBoardEndsTheSeriesWithItsRows();
+    void faultShowsAsFailedRowsAtItsSlots();
+    void closedPortIsToldBeforeAnything();
+    void chartSavedAsSvgWhileTheSeriesRuns();
+    void pausedDisplayKeepsRecording();
+    void fullDiskEndsTheSeriesOnce();
+    void helpHasATopicOnTheWindow();
+    // Last: the main window's end quits the application.
+    void mainWindowClosedEndsTheSeries();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSeriesWindow::opensThroughTheMenu_data() {
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("Alt+S, M") << true;
+}
+
+void TestSeriesWindow::opensThroughTheMenu() {
+    QFETCH(bool, keyboard);
+    Bench bench;
+    TForm1 &form = *bench.form;
+    ShowActive(form);
+    // Just before "Aide", every other menu where it was.
+    const QList<QAction *> menus = form.MainMenu1->actions();
+    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.at(2), form.Serie1->menuAction());
+    QCOMPARE(menus.at(3), form.Aide1->menuAction());
+    QCOMPARE(form.Aide2->shortcut(), QKeySequence(Qt::Key_F1));
+    if (keyboard) {
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(form.Serie1));
+        QTest::keyClick(form.Serie1, Qt::Key_M);
+    } else {
+        ChooseByMouse(form, form.Seriedemesures1);
+    }
+    SeriesWindow *window = OpenedWindow(form);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QString("Série de mesures"));
+    // Asked again while minimized: the same window, brought back.
+    window->showMinimized();
+    form.Seriedemesures1->trigger();
+    QCOMPARE(form.findChildren<SeriesWindow *>(), QList<SeriesWindow *>{window});
+    QVERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
+}
+
+// The same board state, the same rows as velanor-cli's, times apart.
+void TestSeriesWindow::shortSeriesWritesTheCommandLineRows() {
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    const QString csv = dir_.filePath("fenetre.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 3, csv);
+    RunSeries(window, {});
+    QCOMPARE(window.Status->text(), QString("Série finie : 3 ligne(s)."));
+    QCOMPARE(window.Counts->text(), QString("3 ligne(s) : 3 ok."));
+    QCOMPARE(window.Rows->rowCount(), 3);
+    QCOMPARE(window.Rows->item(0, 0)->text(), QString("2")); // newest first
+    QVERIFY(Contents(csv).startsWith("\xEF\xBB\xBF"));
+
+    BoardSimulator other;
+    other.start();
+    other.setPressure(0x12, 0xA7);
+    QFile config(dir_.filePath("velanor.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.close();
+    const QString cliCsv = dir_.filePath("cli.csv");
+    QProcess cli;
+    cli.start(VELANOR_CLI,
+              {"--config", config.fileName(), "--port", QString::fromStdString(other.slavePath()),
+               "pression", "--repeter", "3", "--intervalle", "1s", "--csv", cliCsv, "--tableur"});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows, PythonRows(cliCsv));
+    QCOMPARE(rows.at(1).section('|', 2), QString("pression|ok|18|167|02|02 12 A7|0"));
+}
+
+void TestSeriesWindow::eachReadingHasItsColumns_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("row"); // commande|statut|values
+    QTest::newRow("pression") << "pression" << 0 << "pression|ok|18|167";
+    QTest::newRow("heure") << "heure" << 0 << "heure|ok|14|25";
+    QTest::newRow("esclaves") << "esclaves" << 0 << "esclaves|ok|01|00|01|00|01|00";
+    QTest::newRow("reception") << "reception" << 0 << "reception|ok|195";
+    QTest::newRow("lire 300") << "lire" << 300 << "lire 300|ok|167";
+}
+
+// One row of each reading, the board's state in its columns, under the command line's name.
+void TestSeriesWindow::eachReadingHasItsColumns() {
+    QFETCH(QString, command);
+    QFETCH(int, address);
+    QFETCH(QString, row);
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    bench.board.setFixedClock(ClockTime{14, 25});
+    bench.board.setSlaveStates({1, 0, 1, 0, 1, 0});
+    bench.board.setIrByte(0xC3);
+    bench.board.setStoreAt(300, 0xA7);
+    const QString csv = dir_.filePath(command + ".csv");
+    SeriesWindow &window = Prepared(bench, command, 1, 1, csv);
+    QCOMPARE(window.Address->isEnabled(), command == "lire");
+    window.Address->setValue(address);
+    RunSeries(window, {});
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).section('|', 2, 2 + int(row.count('|'))), row);
+}
+
+void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("clickAtMs"); // -1: while the series' first exchange reads
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("counts");
+    const QString skipped = ExchangeText::Name(Result::Skipped);
+    // Within the board's second after an exchange of the series: the window's busy message.
+    QTest::newRow("during the lockout") << 1 << 500 << true << "0303"
+                                        << "2 ok";
+    // A click that comes while the series' exchange reads waits for it to end: busy too.
+    QTest::newRow("while the series reads") << 2 << -1 << true << "0303"
+                                            << "2 ok";
+    // After it, before the next slot: the command runs, whole, between the two.
+    QTest::newRow("between two slots") << 3 << 1500 << false << "030903"
+                                       << "2 ok";
+    // Its second still runs at the next slot: that slot is skipped, never cut short.
+    QTest::newRow("its second over the next slot")
+        << 2 << 1500 << false << "0309" << QString("1 ok, 1 %1").arg(skipped);
+}
+
+void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
+    QFETCH(int, interval);
+    QFETCH(int, clickAtMs);
+    QFETCH(bool, busy);
+    QFETCH(QString, received);
+    QFETCH(QString, counts);
+    Bench bench;
+    SeriesWindow &window = Prepared(bench, "heure", interval, 2 * interval, QString());
+    QPushButton *echo = bench.form->Button11;
+    std::thread clicker;
+    if (clickAtMs < 0) {
+        // The board answers slowly; the click is posted, as the window system would, once it
+        // has the code, while the window waits for the reply.
+        BoardSimulator::Faults slow;
+        slow.charDelayMs = 100;
+        slow.once = true;
+        bench.board.setFaults(slow);
+        clicker = std::thread([&] {
+            if (!bench.board.waitReceived(2, 5000))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const QPointF at = QRectF(echo->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    echo, new QMouseEvent(type, at, echo->mapToGlobal(at), Qt::LeftButton,
+                                          type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                           : Qt::NoButton,
+                                          Qt::NoModifier));
+        });
+    }
+    bench.board.clearLog();
+    bench.watcher.Mark();
+    QList<QPair<int, std::function<void()>>> during;
+    if (clickAtMs >= 0)
+        during << qMakePair(
+            clickAtMs, std::function<void()>([&] { QTest::mouseClick(echo, Qt::LeftButton); }));
+    RunSeries(window, during);
+    if (clicker.joinable())
+        clicker.join();
+    QStringList titles;
+    for (const SeenBox &box : bench.watcher.boxes)
+        titles << box.title;
+    QCOMPARE(titles, busy ? QStringList{"On vient d'éviter une erreur!!!"} : QStringList{});
+    // Each exchange whole, in turn: the clock's "03", the echo test's "09".
+    QCOMPARE(QString::fromStdString(bench.board.received()), received);
+    QCOMPARE(window.Counts->text(), QString("2 ligne(s) : %1.").arg(counts));
+}
+
+void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("told"); // in a box and the status; none: the status alone
+    QTest::newRow("Arrêter") << "stop"
+                             << "";
+    QTest::newRow("series window closed") << "close"
+                                          << "";
+    QTest::newRow("port closed with Stop")
+        << "port"
+        << "Série arrêtée après 2 ligne(s) : le port COM a été fermé.";
+}
+
+void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
+    QFETCH(QString, how);
+    QFETCH(QString, told);
+    Bench bench;
+    const QString csv = dir_.filePath(how + ".csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    window.Limited->setChecked(how != "stop"); // until stopped
+    bench.watcher.Mark();
+    RunSeries(window, {{1500, [&] {
+                            if (how == "stop")
+                                QTest::mouseClick(window.StopButton, Qt::LeftButton);
+                            else if (how == "close")
+                                window.close();
+                            else
+                                QTest::mouseClick(bench.form->Button7, Qt::LeftButton);
+                        }}});
+    QStringList boxes;
+    for (const SeenBox &box : bench.watcher.boxes)
+        boxes << box.text;
+    QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(window.Status->text(), told.isEmpty() ? QString("Série arrêtée : 2 ligne(s).") : told);
+    QVERIFY(Contents(csv).endsWith("\r\n"));
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
+    QVERIFY(!window.StopButton->isEnabled());
+    QVERIFY(window.StartButton->isEnabled());
+    QVERIFY(window.SaveChartButton->isEnabled());
+}
+
+void TestSeriesWindow::pulledBoardEndsTheSeriesWithItsRows() {
+    Bench bench;
+    const QString csv = dir_.filePath("pulled.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
+    RunSeries(window, {{1500, [&] { bench.board.hangUp(); }}});
+    QCOMPARE(Statuses(PythonRows(csv)),
+             QStringList({"ok", "ok", ExchangeText::Name(Result::PortError)}));
+    QCOMPARE(bench.watcher.boxes.size(), 1);
+    QVERIFY2(bench.watcher.boxes.first().text.startsWith("Série arrêtée après 3 ligne(s) : "),
+             qPrintable(bench.watcher.boxes.first().text));
+    QCOMPARE(window.Status->text(), bench.watcher.boxes.first().text);
+}
+
+// A wrong echo for one exchange: that slot's row fails, in the file and the counts, with no
+// box to hold the series.
+void TestSeriesWindow::faultShowsAsFailedRowsAtItsSlots() {
+    Bench bench;
+    const QString csv = dir_.filePath("fault.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 4, csv);
+    bench.watcher.Mark();
+    BoardSimulator::Faults fault;
+    fault.wrongEcho = "0F";
+    fault.once = true;
+    RunSeries(window, {{1500, [&] { bench.board.setFaults(fault); }}});
+    const QString wrong = ExchangeText::Name(Result::WrongEcho);
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok", wrong, "ok"}));
+    QCOMPARE(window.Counts->text(), QString("4 ligne(s) : 3 ok, 1 %1.").arg(wrong));
+    QVERIFY(bench.watcher.boxes.isEmpty());
+}
+
+void TestSeriesWindow::closedPortIsToldBeforeAnything() {
+    Bench bench;
+    bench.form->Seriedemesures1->trigger();
+    SeriesWindow &window = *OpenedWindow(*bench.form);
+    window.CsvPath->setText(dir_.filePath("never.csv"));
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QTRY_COMPARE(bench.watcher.boxes.size(), 1);
+    QVERIFY(bench.watcher.boxes.first().text.startsWith("Le port COM n'est pas ouvert"));
+    QVERIFY(!QFile::exists(dir_.filePath("never.csv")));
+    QVERIFY(bench.board.received().empty());
+}
+
+// Saved from the dialog while the series runs, which goes on meanwhile; the picture is SVG that
+// xmllint reads.
+void TestSeriesWindow::chartSavedAsSvgWhileTheSeriesRuns() {
+    Bench bench;
+    const QString svg = dir_.filePath("graphique.svg");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 5, QString());
+    // The operator takes a second and a half to choose the name.
+    bool answering = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        if (std::exchange(answering, true))
+            return;
+        QTimer::singleShot(1500, files, [&, files] {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(svg);
+            static_cast<QDialog *>(files)->accept();
+        });
+    };
+    RunSeries(window, {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }}});
+    QCOMPARE(window.Counts->text(), QString("5 ligne(s) : 5 ok."));
+    QVERIFY2(Contents(svg).contains("<svg"), qPrintable(window.Status->text()));
+    QCOMPARE(QProcess::execute("xmllint", {"--noout", svg}), 0);
+}
+
+// The chart stays as it was while paused; the rows still go to the file and the table.
+// (The chart's area is a placeholder that tells its points until the chart view is wired.)
+void TestSeriesWindow::pausedDisplayKeepsRecording() {
+    Bench bench;
+    const QString csv = dir_.filePath("pause.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 4, csv);
+    auto *chart = qobject_cast<QLabel *>(window.ChartArea);
+    QVERIFY(chart);
+    QString paused;
+    RunSeries(window, {{1500, [&] {
+                            window.PauseDisplay->click();
+                            paused = chart->text();
+                        }}});
+    QCOMPARE(paused, QString("Graphique : 1 point(s)"));
+    QCOMPARE(chart->text(), paused);
+    QCOMPARE(Statuses(PythonRows(csv)).size(), 4);
+    QCOMPARE(window.Rows->rowCount(), 4);
+    window.PauseDisplay->click();
+    QCOMPARE(chart->text(), QString("Graphique : 4 point(s)"));
+}
+
+// The disk fills up during the series (the first row is written while the second exchange's
+// second runs): told once, the file holds the whole rows before, and the window shows them.
+void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
+    Bench bench;
+    const QString csv = dir_.filePath("full.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    RunSeries(window, {{1500, [&] {
+                            rlimit limited = saved;
+                            limited.rlim_cur = static_cast<rlim_t>(QFileInfo(csv).size() + 10);
+                            setrlimit(RLIMIT_FSIZE, &limited);
+                        }}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(bench.watcher.boxes.size(), 1);
+    const QString told = bench.watcher.boxes.first().text;
+    QVERIFY2(told.startsWith("Série arrêtée après 1 ligne(s) : " + csv), qPrintable(told));
+    QCOMPARE(window.Status->text(), told);
+    QVERIFY(Contents(csv).endsWith("\r\n"));
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
+    QCOMPARE(window.Rows->rowCount(), 1);
+}
+
+// Each control's caption leads to the window's topic.
+void TestSeriesWindow::helpHasATopicOnTheWindow() {
+    const QList<HelpTopic> topics =
+        HelpTopics(QString::fromUtf8(Contents(VELANOR_BUILT_HELP_FILE)));
+    const auto topic = std::find_if(topics.begin(), topics.end(),
+                                    [](const HelpTopic &t) { return t.anchor == "serie"; });
+    QVERIFY(topic != topics.end());
+    Bench bench;
+    bench.form->Seriedemesures1->trigger();
+    SeriesWindow &window = *OpenedWindow(*bench.form);
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        QString caption = button->text().remove('&').remove(QString::fromUtf8("…"));
+        if (caption.isEmpty())
+            continue; // the table's corner
+        QVERIFY2(FindTopics(topics, caption).contains(int(topic - topics.begin())),
+                 qPrintable(caption));
+    }
+}
+
+void TestSeriesWindow::mainWindowClosedEndsTheSeries() {
+    Bench bench;
+    const QString csv = dir_.filePath("main.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    RunSeries(window, {{1500, [&] { bench.form->close(); }}});
+    QCOMPARE(window.Status->text(), QString("Série arrêtée : 2 ligne(s)."));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
+}
+
+QTEST_MAIN(TestSeriesWindow)
+#include "tst_serieswindow.moc"
