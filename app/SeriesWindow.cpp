@@ -1,6 +1,8 @@
 #include "SeriesWindow.h"
 
 #include "Chart.h"
+#include "ChartPainter.h"
+#include "ChartView.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "ExchangeText.h"
@@ -65,11 +67,9 @@ SeriesWindow::SeriesWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
 SeriesWindow::~SeriesWindow() = default;
 
 void SeriesWindow::Build() {
-    ChartArea = new QLabel(this); // ChartView
+    ChartArea = new ChartView(this);
     ChartArea->setObjectName(QStringLiteral("ChartArea"));
     ChartArea->setMinimumSize(360, 240);
-    static_cast<QLabel *>(ChartArea)->setAlignment(Qt::AlignCenter);
-    static_cast<QLabel *>(ChartArea)->setFrameShape(QFrame::StyledPanel);
     Counts = new QLabel(QStringLiteral("Aucune ligne."), this);
     Counts->setObjectName(QStringLiteral("Counts"));
     Counts->setWordWrap(true);
@@ -393,13 +393,14 @@ void SeriesWindow::Fail(const QString &message) {
     ShowErrorBox(this, message);
 }
 
-// Every change of the chart goes through here. ChartView: Show(*chart_->Drawn()), or Clear().
+// Every change of the chart goes through here.
 void SeriesWindow::ShowChart() {
     if (PauseDisplay->isChecked())
         return;
-    const Chart *chart = chart_ ? chart_->Drawn() : nullptr;
-    static_cast<QLabel *>(ChartArea)->setText(
-        chart ? QStringLiteral("Graphique : %1 point(s)").arg(chart->Rows()) : QString());
+    if (const Chart *chart = chart_ ? chart_->Drawn() : nullptr)
+        ChartArea->Show(*chart);
+    else
+        ChartArea->Clear();
 }
 
 // The dialog holds no event loop of its own: a series that runs goes on while it is open.
@@ -433,8 +434,7 @@ void SeriesWindow::SaveChartAs(const QString &path) {
     }
 }
 
-// The one PNG save. ChartView: ChartPainter's SavePng(picture, path, devicePixelRatioF()).
+// At the screen's scale, as sharp as the chart on screen.
 void SeriesWindow::SavePng(const QString &path) {
-    throw Exception(
-        QStringLiteral("%1 : l'image PNG n'est pas encore disponible, choisissez .svg").arg(path));
+    ChartPainter::SavePng(chart_->Drawn()->Picture(), path, devicePixelRatioF());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class ChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -52,7 +53,7 @@ public:
     QCheckBox *PauseDisplay;
     QLabel *Counts;
     QTableWidget *Rows;
-    QWidget *ChartArea;
+    ChartView *ChartArea;
     QLabel *Status;
 
 protected:

@@ -4,6 +4,7 @@
 // pulled out, a fault on the line).
 
 #include "Bench.h"
+#include "ChartView.h"
 #include "ExchangeText.h"
 #include "Files.h"
 #include "FormProbe.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -114,7 +116,8 @@ private slots:
     void pulledBoardEndsTheSeriesWithItsRows();
     void faultShowsAsFailedRowsAtItsSlots();
     void closedPortIsToldBeforeAnything();
-    void chartSavedAsSvgWhileTheSeriesRuns();
+    void chartSavedWhileTheSeriesRuns_data();
+    void chartSavedWhileTheSeriesRuns();
     void pausedDisplayKeepsRecording();
     void fullDiskEndsTheSeriesOnce();
     void helpHasATopicOnTheWindow();
@@ -378,49 +381,68 @@ void TestSeriesWindow::closedPortIsToldBeforeAnything() {
     QVERIFY(bench.board.received().empty());
 }
 
-// Saved from the dialog while the series runs, which goes on meanwhile; the picture is SVG that
-// xmllint reads.
-void TestSeriesWindow::chartSavedAsSvgWhileTheSeriesRuns() {
+// Saved from the dialog while the series runs, which goes on meanwhile: SVG that xmllint reads,
+// PNG at the screen's scale. Saved once the series is over, the SVG is the one velanor-cli
+// draws from the same CSV file.
+void TestSeriesWindow::chartSavedWhileTheSeriesRuns_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("SVG") << "graphique.svg";
+    QTest::newRow("PNG") << "graphique.png";
+}
+
+void TestSeriesWindow::chartSavedWhileTheSeriesRuns() {
+    QFETCH(QString, name);
     Bench bench;
-    const QString svg = dir_.filePath("graphique.svg");
-    SeriesWindow &window = Prepared(bench, "pression", 1, 5, QString());
+    const QString picture = dir_.filePath(name);
+    const QString csv = dir_.filePath(name + ".csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 5, csv);
     // The operator takes a second and a half to choose the name.
-    bool answering = false;
+    QString answer = picture;
     bench.watcher.onDialog = [&](QWidget *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         QVERIFY(files);
-        if (std::exchange(answering, true))
+        if (answer.isEmpty())
             return;
-        QTimer::singleShot(1500, files, [&, files] {
-            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(svg);
+        QTimer::singleShot(1500, files, [files, path = std::exchange(answer, QString())] {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
             static_cast<QDialog *>(files)->accept();
         });
     };
     RunSeries(window, {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }}});
     QCOMPARE(window.Counts->text(), QString("5 ligne(s) : 5 ok."));
-    QVERIFY2(Contents(svg).contains("<svg"), qPrintable(window.Status->text()));
-    QCOMPARE(QProcess::execute("xmllint", {"--noout", svg}), 0);
+    QVERIFY2(QFile::exists(picture), qPrintable(window.Status->text()));
+    if (name.endsWith(".png")) {
+        const QImage image(picture);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 400 && image.height() >= 200);
+        return;
+    }
+    QCOMPARE(QProcess::execute("xmllint", {"--noout", picture}), 0);
+    const QString whole = dir_.filePath("whole.svg");
+    answer = whole;
+    QTest::mouseClick(window.SaveChartButton, Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(whole));
+    const QString drawn = dir_.filePath("drawn.svg");
+    QCOMPARE(QProcess::execute(VELANOR_CLI, {"graphique", csv, drawn}), 0);
+    QCOMPARE(Contents(whole), Contents(drawn));
 }
 
 // The chart stays as it was while paused; the rows still go to the file and the table.
-// (The chart's area is a placeholder that tells its points until the chart view is wired.)
 void TestSeriesWindow::pausedDisplayKeepsRecording() {
     Bench bench;
     const QString csv = dir_.filePath("pause.csv");
     SeriesWindow &window = Prepared(bench, "pression", 1, 4, csv);
-    auto *chart = qobject_cast<QLabel *>(window.ChartArea);
-    QVERIFY(chart);
-    QString paused;
+    QImage paused;
     RunSeries(window, {{1500, [&] {
                             window.PauseDisplay->click();
-                            paused = chart->text();
+                            paused = window.ChartArea->grab().toImage();
                         }}});
-    QCOMPARE(paused, QString("Graphique : 1 point(s)"));
-    QCOMPARE(chart->text(), paused);
+    QVERIFY(!paused.isNull());
+    QCOMPARE(window.ChartArea->grab().toImage(), paused);
     QCOMPARE(Statuses(PythonRows(csv)).size(), 4);
     QCOMPARE(window.Rows->rowCount(), 4);
     window.PauseDisplay->click();
-    QCOMPARE(chart->text(), QString("Graphique : 4 point(s)"));
+    QVERIFY(window.ChartArea->grab().toImage() != paused);
 }
 
 // The disk fills up during the series (the first row is written while the second exchange's
