@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -69,7 +70,7 @@ SeriesWindow::~SeriesWindow() = default;
 void SeriesWindow::Build() {
     ChartArea = new ChartView(this);
     ChartArea->setObjectName(QStringLiteral("ChartArea"));
-    ChartArea->setMinimumSize(360, 240);
+    ChartArea->setMinimumSize(480, 300);
     Counts = new QLabel(QStringLiteral("Aucune ligne."), this);
     Counts->setObjectName(QStringLiteral("Counts"));
     Counts->setWordWrap(true);
@@ -84,19 +85,23 @@ void SeriesWindow::Build() {
     Rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Rows->setMinimumHeight(160);
 
-    // The settings beside the chart, the rows under both.
+    // The settings in a column, the chart beside them as wide as the window allows, the last
+    // rows under the chart.
     auto *left = new QVBoxLayout;
     left->addWidget(BuildSettings());
     left->addWidget(BuildButtons());
     left->addWidget(Counts);
     left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(ChartArea, 3);
+    right->addWidget(Rows, 2);
     auto *top = new QHBoxLayout;
     top->addLayout(left);
-    top->addWidget(ChartArea, 1);
+    top->addLayout(right, 1);
     auto *whole = new QVBoxLayout(this);
-    whole->addLayout(top, 3);
-    whole->addWidget(Rows, 2);
+    whole->addLayout(top, 1);
     whole->addWidget(Status);
+    resize(1100, 680);
 }
 
 QWidget *SeriesWindow::BuildSettings() {
@@ -343,9 +348,10 @@ void SeriesWindow::Row(const SeriesRow &row) {
 }
 
 void SeriesWindow::ShowRow(const SeriesRow &row) {
-    QStringList fields = {
-        QString::number(row.slot), QString::number(row.elapsedMs / 1000.0, 'f', 3),
-        row.time.toString(QStringLiteral("HH:mm:ss")), ExchangeText::Name(row.result)};
+    QStringList fields = {QString::number(row.slot),
+                          QLocale(QLocale::French).toString(row.elapsedMs / 1000.0, 'f', 3),
+                          row.time.toString(QStringLiteral("HH:mm:ss")),
+                          ExchangeText::Name(row.result)};
     fields << row.values;
     Rows->insertRow(0);
     for (int column = 0; column < Rows->columnCount(); ++column)

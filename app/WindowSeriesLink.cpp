@@ -6,6 +6,7 @@
 #include "TransactionState.h"
 #include "Unit1.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -66,7 +67,10 @@ void WindowSeriesLink::Sleep(QDeadlineTimer until) {
     QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+// A series that runs late (a silent board's reads overrun every slot) never waits for a slot:
+// the window still has its events handled once before each, so that "Arrêter" is heard.
 void WindowSeriesLink::WaitUntil(QDeadlineTimer deadline) {
+    QCoreApplication::processEvents();
     while (!StopRequested() && !deadline.hasExpired())
         Sleep(deadline);
 }

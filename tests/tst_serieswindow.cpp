@@ -113,6 +113,7 @@ private slots:
     void windowButtonRunsBetweenTwoExchanges();
     void stopAndCloseEndWithWholeRows_data();
     void stopAndCloseEndWithWholeRows();
+    void stopReachesASeriesThatRunsLate();
     void pulledBoardEndsTheSeriesWithItsRows();
     void faultShowsAsFailedRowsAtItsSlots();
     void closedPortIsToldBeforeAnything();
@@ -336,6 +337,22 @@ void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
     QVERIFY(!window.StopButton->isEnabled());
     QVERIFY(window.StartButton->isEnabled());
     QVERIFY(window.SaveChartButton->isEnabled());
+}
+
+// A silent board makes each exchange wait out its time-outs, beyond its slot and the next two:
+// the series never waits for a slot, yet the window still takes the click on "Arrêter".
+void TestSeriesWindow::stopReachesASeriesThatRunsLate() {
+    Bench bench;
+    const QString csv = dir_.filePath("late.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    BoardFaults silent;
+    silent.silent = true;
+    bench.board.setFaults(silent);
+    RunSeries(window, {{1500, [&] { QTest::mouseClick(window.StopButton, Qt::LeftButton); }}},
+              10000);
+    const QStringList statuses = Statuses(PythonRows(csv));
+    QVERIFY2(statuses.size() <= 6, qPrintable(statuses.join(", ")));
+    QCOMPARE(statuses.value(0), ExchangeText::Name(Result::NoEcho));
 }
 
 void TestSeriesWindow::pulledBoardEndsTheSeriesWithItsRows() {

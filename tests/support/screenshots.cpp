@@ -83,14 +83,22 @@ void ShootHelp(TForm1 &form) {
             Shoot(help, QStringLiteral("help"));
 }
 
-// The series' window while a series of pressures runs, its CSV file in the folder.
-void ShootSeries(TForm1 &form) {
+// The series' window while a series of pressures runs, its CSV file in the folder: the pressure
+// climbs, and one exchange meets a silent board.
+void ShootSeries(TForm1 &form, BoardSimulator &board) {
     form.Seriedemesures1->trigger();
     auto *window = form.findChild<SeriesWindow *>();
     window->CsvPath->setText(QDir(folder).filePath(QStringLiteral("series.csv")));
     QFile::remove(window->CsvPath->text());
     bool shot = false;
-    QTimer::singleShot(3500, window, [&] {
+    for (int second = 0; second < 9; ++second)
+        QTimer::singleShot(second * 1000 + 500, window, [&board, second] {
+            board.setPressure(0x1A, static_cast<std::uint8_t>(40 + second * second * 2));
+            BoardFaults faults;
+            faults.silent = second == 5;
+            board.setFaults(faults);
+        });
+    QTimer::singleShot(9300, window, [&] {
         Shoot(window, QStringLiteral("series-running"));
         window->Stop();
         shot = true;
@@ -165,7 +173,7 @@ int main(int argc, char *argv[]) {
     form.Apropos1->trigger();
     Shoot(&about, QStringLiteral("about"));
     ShootHelp(form);
-    ShootSeries(form);
+    ShootSeries(form, board);
     ShootRefusedPort(form);
 
     form.ComPort1->Close();
