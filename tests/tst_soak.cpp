@@ -56,6 +56,9 @@ constexpr double GapToleranceMs = 5;
 // The reader counts the interval from the moment it took the first character, which a busy
 // machine delays: a gap is surely over the interval only by more than that delay can be.
 constexpr double LateReaderMs = IntervalMs / 2.0;
+// The board's gap between two characters under the "gap over" fault: beyond the interval by more
+// than a late reader can make up.
+constexpr int GapOverMs = IntervalMs * 2;
 
 // The gap between the first two characters the board sent; 0 when it sent fewer.
 double EchoGapMs(const std::vector<BoardSimulator::LogEntry> &log) {
@@ -192,7 +195,7 @@ void TestSoak::Run(Bench &bench, std::mt19937 &random, int index, bool &fine) {
         faults.charDelayMs = IntervalMs * 9 / 10;
         break;
     case Fault::GapOver:
-        faults.charDelayMs = IntervalMs * 2;
+        faults.charDelayMs = GapOverMs;
         break;
     case Fault::Trailing:
         faults.extra = "7F";
@@ -268,12 +271,12 @@ void TestSoak::Run(Bench &bench, std::mt19937 &random, int index, bool &fine) {
                                                QString::fromLatin1(Shown(trace[n])));
     }
 
-    // Once the board has fallen silent, "Vider le tampon de réception" clears the way: a fault-
-    // free exchange after it must succeed.
+    // Once the board has fallen silent, longer than its longest gap, "Vider le tampon de
+    // réception" clears the way: a fault-free exchange after it must succeed.
     if (fault != Fault::None || !echoed) {
         for (std::size_t sent = SIZE_MAX; sent != board.sent().size();) {
             sent = board.sent().size();
-            QTest::qWait(IntervalMs * 3 / 2);
+            QTest::qWait(GapOverMs + IntervalMs / 2);
         }
         f.Button10->click();
         SOAK_CHECK(f.ComPort1->InputCount() == 0);
