@@ -3,6 +3,7 @@
 #include "Chart.h"
 #include "ChartPainter.h"
 #include "ChartView.h"
+#include "CsvColumns.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "ExchangeText.h"
@@ -63,6 +64,7 @@ SeriesWindow::SeriesWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     Build();
     Wire();
     SetRunning(false);
+    Clear(ReadingCommands().at(Reading->currentIndex()).exchange);
 }
 
 SeriesWindow::~SeriesWindow() = default;
@@ -173,6 +175,8 @@ QWidget *SeriesWindow::BuildButtons() {
 void SeriesWindow::Wire() {
     connect(Reading, &QComboBox::currentIndexChanged, this, [this](int index) {
         Address->setEnabled(!Running() && ReadingCommands().value(index).maxArgument > 0);
+        if (!Running() && rows_ == 0)
+            Clear(ReadingCommands().value(index).exchange);
     });
     connect(Limited, &QCheckBox::toggled, this,
             [this](bool limited) { Duration->setEnabled(!Running() && limited); });
@@ -327,8 +331,8 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
 void SeriesWindow::Clear(ExchangeId exchange) {
     counts_.clear();
     rows_ = 0;
-    QStringList header = {QStringLiteral("créneau"), QStringLiteral("temps (s)"),
-                          QStringLiteral("heure"), QStringLiteral("statut")};
+    QStringList header = {CsvColumns::Slot, CsvColumns::Time, CsvColumns::Clock,
+                          CsvColumns::Status};
     for (const ExchangeText::Column &column : ExchangeText::Columns(exchange))
         header << column.name;
     Rows->setRowCount(0);

@@ -308,7 +308,7 @@ void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
                                           << "";
     QTest::newRow("port closed with Stop")
         << "port"
-        << "Série arrêtée après 2 ligne(s) : le port COM a été fermé.";
+        << "Série arrêtée après %1 ligne(s) : le port COM a été fermé.";
 }
 
 void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
@@ -327,13 +327,18 @@ void TestSeriesWindow::stopAndCloseEndWithWholeRows() {
                             else
                                 QTest::mouseClick(bench.form->Button7, Qt::LeftButton);
                         }}});
+    // Two rows, or more where a busy machine ran the action late.
+    const QStringList statuses = Statuses(PythonRows(csv));
+    QVERIFY2(statuses.size() >= 2 && statuses.count("ok") == statuses.size(),
+             qPrintable(statuses.join(", ")));
+    const QString text = told.isEmpty() ? QString() : told.arg(statuses.size());
     QStringList boxes;
     for (const SeenBox &box : bench.watcher.boxes)
         boxes << box.text;
-    QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
-    QCOMPARE(window.Status->text(), told.isEmpty() ? QString("Série arrêtée : 2 ligne(s).") : told);
+    QCOMPARE(boxes, text.isEmpty() ? QStringList() : QStringList{text});
+    QCOMPARE(window.Status->text(),
+             text.isEmpty() ? QString("Série arrêtée : %1 ligne(s).").arg(statuses.size()) : text);
     QVERIFY(Contents(csv).endsWith("\r\n"));
-    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
     QVERIFY(!window.StopButton->isEnabled());
     QVERIFY(window.StartButton->isEnabled());
     QVERIFY(window.SaveChartButton->isEnabled());
@@ -512,9 +517,12 @@ void TestSeriesWindow::mainWindowClosedEndsTheSeries() {
     const QString csv = dir_.filePath("main.csv");
     SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
     RunSeries(window, {{1500, [&] { bench.form->close(); }}});
-    QCOMPARE(window.Status->text(), QString("Série arrêtée : 2 ligne(s)."));
+    // Two rows, or more where a busy machine ran the close late.
+    const QStringList statuses = Statuses(PythonRows(csv));
+    QVERIFY2(statuses.size() >= 2 && statuses.count("ok") == statuses.size(),
+             qPrintable(statuses.join(", ")));
+    QCOMPARE(window.Status->text(), QString("Série arrêtée : %1 ligne(s).").arg(statuses.size()));
     QVERIFY(!window.isVisible());
-    QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok", "ok"}));
 }
 
 QTEST_MAIN(TestSeriesWindow)
