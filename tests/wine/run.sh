@@ -152,6 +152,7 @@ run_case vanishedBoardIsReported
 run_case missingPortCarriesTheWindowsError
 run_case portsListedFromTheRegistry
 run_case settingsKeptAtTheRootOfC
+run_case seriesThroughTheMenu --pressure=1A,7F
 
 
 # The settings file as a standard user sees the root of C: the file is theirs to change, the

@@ -8,18 +8,24 @@
 #include "Globals.h"
 #include "HelpWindow.h"
 #include "ModalWatcher.h"
+#include "SeriesWindow.h"
 #include "SetupDialog.h"
 #include "TComPort.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QtTest>
 
 // The registry only: the printer spooler's SetPort would shadow TComPort's.
@@ -66,6 +72,7 @@ private slots:
     void missingPortCarriesTheWindowsError();
     void portsListedFromTheRegistry();
     void settingsKeptAtTheRootOfC();
+    void seriesThroughTheMenu();
     void screenshots();
 
 private:
@@ -269,14 +276,48 @@ void TestWine::settingsKeptAtTheRootOfC() {
     QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY2(watcher_->boxes.isEmpty(), qPrintable(watcher_->boxes.value(0).text));
     QVERIFY(Contents(file).contains("Port=COM7\r\n"));
-    const QStringList left = QDir(QStringLiteral("c:/"))
-                                 .entryList({QStringLiteral("velanor.ini*")}, QDir::Files);
+    const QStringList left =
+        QDir(QStringLiteral("c:/")).entryList({QStringLiteral("velanor.ini*")}, QDir::Files);
     QCOMPARE(left, QStringList{QStringLiteral("velanor.ini")});
 
     form_->ComPort1->SetPort(QStringLiteral("COM5"));
     QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(Contents(file).contains("Port=COM5\r\n"));
     QVERIFY(watcher_->boxes.isEmpty());
+}
+
+// A series of three pressures from the "Série" menu, on the COM port, into a CSV file in the
+// spreadsheet's form. The board runs with --pressure=1A,7F.
+void TestWine::seriesThroughTheMenu() {
+    Activate();
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("série.csv"));
+    form_->Seriedemesures1->trigger();
+    auto *window = form_->findChild<SeriesWindow *>(QStringLiteral("SeriesWindow"));
+    QVERIFY(window);
+    window->Interval->setValue(1);
+    window->Limited->setChecked(true);
+    window->Duration->setTime(QTime(0, 0, 3));
+    window->CsvPath->setText(QDir::toNativeSeparators(csv));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The series starts from the event loop once the click is handled, and its status line
+    // tells when it is over.
+    Click(window->StartButton);
+    const auto over = [window] {
+        const QString status = window->Status->text();
+        return !window->Running() && status.startsWith(QStringLiteral("Série ")) &&
+               !status.startsWith(QStringLiteral("Série en cours"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(over(), 20000);
+    QVERIFY2(window->Counts->text() == QStringLiteral("3 ligne(s) : 3 ok."),
+             qPrintable(window->Counts->text() + QStringLiteral(" / ") + window->Status->text()));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QVERIFY(lines.first().startsWith("\xEF\xBB\xBF"
+                                     "cr\xC3\xA9neau;"));
+    QCOMPARE(lines.size(), 5); // the header, three rows, nothing after the last line's end
+    QVERIFY2(lines.at(1).contains(";pression;ok;26;127;02;02 1A 7F;0;"), lines.at(1).constData());
 }
 
 // Pictures of the windows as Wine draws them with the fonts of a Windows PC, into the folder
@@ -295,6 +336,8 @@ void TestWine::screenshots() {
     shoot(about, QStringLiteral("about"));
     SetupDialog dialog(form_->ComPort1->Settings(), form_.get());
     shoot(dialog, QStringLiteral("setup"));
+    SeriesWindow series(*form_);
+    shoot(series, QStringLiteral("series"));
     HelpWindow help(form_.get());
     help.Open(qEnvironmentVariable("VELANOR_WINE_HELP"), HelpWindow::Contents);
     shoot(help, QStringLiteral("help"));
