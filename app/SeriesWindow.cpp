@@ -31,6 +31,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -349,6 +350,8 @@ void SeriesWindow::Row(const SeriesRow &row) {
     ShowCounts();
     ShowChart();
     SaveChartButton->setEnabled(true);
+    if (!pendingPng_.isEmpty())
+        SaveChartNow(std::exchange(pendingPng_, QString()));
 }
 
 void SeriesWindow::ShowRow(const SeriesRow &row) {
@@ -379,6 +382,8 @@ void SeriesWindow::ShowCounts() {
 
 void SeriesWindow::Finish(SeriesEngine::End end, const QString &why) {
     SetRunning(false);
+    if (!pendingPng_.isEmpty())
+        SaveChartNow(std::exchange(pendingPng_, QString()));
     const QString rows = QStringLiteral("%1 ligne(s)").arg(rows_);
     switch (end) {
     case SeriesEngine::End::Done:
@@ -425,8 +430,17 @@ void SeriesWindow::SaveChart() {
     dialog->open();
 }
 
-// By the name's suffix: SVG or PNG.
+// A PNG takes long to paint and pack: while a series runs, it is made just after a row, in the
+// board's second, when no slot can be due.
 void SeriesWindow::SaveChartAs(const QString &path) {
+    if (Running() && QFileInfo(path).suffix().toLower() == QLatin1String("png"))
+        pendingPng_ = path;
+    else
+        SaveChartNow(path);
+}
+
+// By the name's suffix: SVG or PNG.
+void SeriesWindow::SaveChartNow(const QString &path) {
     const Chart *chart = chart_ ? chart_->Drawn() : nullptr;
     if (!chart)
         return;

@@ -81,6 +81,7 @@ private:
     void ShowChart();
     void SaveChart();
     void SaveChartAs(const QString &path);
+    void SaveChartNow(const QString &path);
     void SavePng(const QString &path);
 
     TForm1 &form_;
@@ -90,4 +91,5 @@ private:
     SeriesEngine *engine_ = nullptr;
     QMap<int, qint64> counts_; // by ExchangeText::Result
     qint64 rows_ = 0;
+    QString pendingPng_; // saved after the next row
 };
