@@ -25,7 +25,7 @@ echo "== Wrong paths"
 echo "== Configuration file: crash safety"
 "$build/tests/crash_safety" "$build/tests/config_saver" 1000
 echo "== Configuration file: fuzzing"
-bash "$root/tests/fuzz/run.sh" 10000000
+bash "$root/tests/settings/fuzz/run.sh" 10000000
 echo "== Sanitizers"
 bash "$root/tests/sanitize.sh" | tail -3
 echo "== Valgrind memcheck"

@@ -6,10 +6,9 @@ set(velanor_core_headers
 set(velanor_widgets_headers ${velanor_core_headers}
     <QAction> <QApplication> <QComboBox> <QDialog> <QLabel> <QLineEdit> <QMenuBar>
     <QPushButton> <QRadioButton> <QScrollBar> <QStatusBar> <QWidget>)
-set(velanor_testcore_headers ${velanor_core_headers} <QProcess> <QTemporaryDir> <QTest>)
 set(velanor_test_headers ${velanor_widgets_headers} <QProcess> <QTemporaryDir> <QTest>)
 
-# velanor_qt_headers(TARGET core|widgets|testcore|test)
+# velanor_qt_headers(TARGET core|widgets|test)
 function(velanor_qt_headers target kind)
     target_precompile_headers(${target} PRIVATE ${velanor_${kind}_headers})
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a folder includes a header of a library that it may not use: each library sees only
-# those below it (docs/architecture.md draws them), and the board simulator none of ours.
+# those below it (docs/architecture.md draws them), each folder of tests only the library it
+# tests and those below, and the board simulator none of ours.
 # Usage: check-layers.sh [SOURCE-TREE]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -16,6 +17,17 @@ declare -A allowed=(
     [modules]="modules app series settings exchange serial"
     [cli]="cli series settings exchange serial"
     [tools]="tools"
+    # Each library's tests see that library, those below it and the test support; the tests of
+    # the programs see the simulator too.
+    [tests/support]="tests/support serial"
+    [tests/serial]="tests/serial tests/support serial"
+    [tests/settings]="tests/settings tests/support settings serial"
+    [tests/settings/fuzz]="tests/settings/fuzz settings serial"
+    [tests/series]="tests/series tests/support series exchange settings serial"
+    [tests/cli]="tests/cli tests/support cli series settings exchange serial tools"
+    [tests/window/support]="tests/window/support tests/support app modules series settings exchange serial tools"
+    [tests/window]="tests/window tests/window/support tests/support app modules series settings exchange serial tools"
+    [tests/wine]="tests/wine tests/window tests/window/support tests/support app modules series settings exchange serial tools"
 )
 
 # Which folder each of our headers is in.

@@ -14,7 +14,7 @@ failed=0
 # EXPECTED after the file and line number.
 planted() {
     rm -rf "$work/tree" && mkdir "$work/tree"
-    cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools} "$work/tree"
+    cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools,tests} "$work/tree"
     printf '%s\n' "$2" >>"$work/tree/$1"
     local lines
     lines=$(wc -l <"$work/tree/$1")
@@ -47,6 +47,10 @@ plant app/Unit1.cpp Session.h              # the window apart from the command l
 plant modules/Pressure.cpp CliOptions.h
 plant tools/TrafficPrinter.cpp Chart.h
 plant tools/BoardSimulator.cpp TComPort.h  # the simulator apart from everything
+plant tests/serial/tst_serialport.cpp TComLed.h  # a library's tests link that library only
+plant tests/settings/tst_windowsprofile.cpp Unit1.h
+plant tests/cli/tst_cli.cpp FormProbe.h
+plant tests/support/PtyPeer.cpp Transaction.h
 plant_member settings/IniFile.cpp TComPort  # the port's class whole in the serial line
 plant_member app/Unit1.cpp Session          # the command line's whole in it
 [ "$failed" -eq 0 ]

@@ -14,12 +14,12 @@
 #      scale of the high-DPI settings; pictures of the four windows at 100 % and 200 %;
 #   5. the uninstallation.
 # tests/wine/run.sh WINDOWS_BUILD LINUX_BUILD (the Linux build holds tools/velanor-board and,
-# built by its target windows_test_programs, tests/windows/file_holder.exe)
+# built by its target windows_test_programs, tests/settings/windows/file_holder.exe)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 win=$(cd "$1" && pwd)
 board_program=$(cd "$2" && pwd)/tools/velanor-board
-holder_exe=$(cd "$2" && pwd)/tests/windows/file_holder.exe
+holder_exe=$(cd "$2" && pwd)/tests/settings/windows/file_holder.exe
 work="$win/wine-test.$$"
 mkdir -p "$work"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="

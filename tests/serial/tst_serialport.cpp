@@ -7,12 +7,12 @@
 #include "ProcessCost.h"
 #include "PtyPeer.h"
 #include "SystemPorts.h"
-#include "TComLed.h"
 #include "TComPort.h"
 #include "TermiosLine.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <fcntl.h>
@@ -413,7 +413,7 @@ void TestSerialPort::everyRateOfTheListApplies() {
 void TestSerialPort::watcherThatCannotStartLeavesThePortClosed() {
     PtyPeer peer;
     TComPort port;
-    TComLed led(nullptr, &port, TComSignal::lsConn, TLedKind::lkRedLight);
+    QSignalSpy changed(&port, &TComPort::SignalsChanged);
     port.SetPort(peer.Path());
     QString message;
     {
@@ -423,11 +423,12 @@ void TestSerialPort::watcherThatCannotStartLeavesThePortClosed() {
     }
     QCOMPARE(message, QString("Unable to open com port (win error code: %1)").arg(EMFILE));
     QVERIFY(!port.Connected());
-    QVERIFY(!led.Lit());
     QVERIFY(!port.Signal(TComSignal::lsConn));
+    QVERIFY(changed.isEmpty()); // no indicator told of a connection that never was
     // The device was released: the next attempt, with room, opens it and works.
     QCOMPARE(OpenError(port), QString());
-    QVERIFY(led.Lit());
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(port.Signal(TComSignal::lsConn));
     port.WriteStr("09");
     QCOMPARE(peer.Receive(), QByteArray("09"));
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes the configuration file's loader with libFuzzer (clang), AddressSanitizer and
 # UndefinedBehaviorSanitizer, from the seed corpus of real-looking files. Usage:
-#   tests/fuzz/run.sh [executions] [processes]
+#   tests/settings/fuzz/run.sh [executions] [processes]
 # (10 million executions by default, shared among as many processes as the machine has cores)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$here/../../.." && pwd)
 source "$root/scripts/deps.sh"
 velanor_install_missing clang libclang-rt-dev
 runs=${1:-10000000}
