@@ -23,7 +23,7 @@ echo "== Time-outs at their real values, a vanishing device, descriptors, a seco
 echo "== Wrong paths"
 "$build/tests/tst_serialport" openFailures 2>&1 | figures
 echo "== Configuration file: crash safety"
-"$build/tests/crash_safety" "$build/tests/config_saver" 1000
+"$build/tests/crash_safety" "$build/tests/settings/config_saver" 1000
 echo "== Configuration file: fuzzing"
 bash "$root/tests/fuzz/run.sh" 10000000
 echo "== Sanitizers"
