@@ -9,7 +9,6 @@
 #include "OptionTable.h"
 #include "Program.h"
 
-#include <QCoreApplication>
 #include <QMap>
 #include <QTemporaryFile>
 #include <QTest>
@@ -171,6 +170,10 @@ void TestOptions::accepted_data() {
                                << QStringList{"append=1", "csv=s.csv", "repeat=1"};
     QTest::newRow("--remplacer") << QStringList{"echo", "--csv", "s.csv", "--remplacer"}
                                  << QStringList{"csv=s.csv", "repeat=1", "replace=1"};
+    QTest::newRow("--csv of a series") << QStringList{"echo", "--csv", "s.csv", "--repeter", "4"}
+                                       << QStringList{"csv=s.csv", "repeat=4"};
+    QTest::newRow("--graphique makes one row")
+        << QStringList{"echo", "--graphique", "s.svg"} << QStringList{"chart=s.svg", "repeat=1"};
     QTest::newRow("--graphique") << QStringList{"echo", "--graphique", "s.svg", "--duree", "1h"}
                                  << QStringList{"chart=s.svg", "duration=3600000"};
     QTest::newRow("--ecriture") << QStringList{"conformite", "--ecriture", "0xFFFF"}

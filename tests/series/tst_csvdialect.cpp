@@ -8,7 +8,6 @@
 #include "Exception.h"
 #include "SeriesCsv.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

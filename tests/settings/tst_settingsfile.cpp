@@ -15,7 +15,6 @@
 #include "SaverSettings.h"
 #include "TComPort.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
