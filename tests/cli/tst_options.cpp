@@ -215,6 +215,16 @@ void TestOptions::refused_data() {
     QTest::newRow("single dash is no option")
         << QStringList{"-v", "echo"} << "commande inconnue : -v";
     QTest::newRow("missing value") << QStringList{"echo", "--csv"} << "--csv attend une valeur";
+    // An empty name would silently fall back on the default: no file, the file's port.
+    QTest::newRow("empty value after =")
+        << QStringList{"echo", "--csv=", "--ajouter"} << "--csv attend une valeur";
+    QTest::newRow("empty port") << QStringList{"echo", "--port", ""} << "--port attend une valeur";
+    QTest::newRow("empty configuration")
+        << QStringList{"--config=", "echo"} << "--config attend une valeur";
+    QTest::newRow("empty journal")
+        << QStringList{"echo", "--journal", ""} << "--journal attend une valeur";
+    QTest::newRow("empty chart") << QStringList{"echo", "--graphique="}
+                                 << "--graphique attend une valeur";
     QTest::newRow("missing command") << QStringList{} << "commande manquante";
     QTest::newRow("unknown command") << QStringList{"bonjour"} << "commande inconnue : bonjour";
     QTest::newRow("duration with a blank")
