@@ -154,6 +154,8 @@ private slots:
     void loadedSettings();
     void portNameRoundTrip_data();
     void portNameRoundTrip();
+    void portNameNoLineCanHold_data();
+    void portNameNoLineCanHold();
     void saveEditsTheFileInPlace_data();
     void saveEditsTheFileInPlace();
     void loadWhileClosedTakesAnyPortName();
@@ -375,6 +377,25 @@ void TestSettingsFile::portNameRoundTrip() {
     const auto other = WindowPort();
     QCOMPARE(Load(*other), QString());
     QCOMPARE(other->Port(), port);
+}
+
+void TestSettingsFile::portNameNoLineCanHold_data() {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("line feed") << "COM1\nParity=Odd";
+    QTest::newRow("carriage return") << "COM1\rParity=Odd";
+    QTest::newRow("NUL") << QString::fromLatin1("COM1\0junk", 9);
+}
+
+// A name that a line of the file cannot hold would come back as another name, or as other
+// settings: the save is refused and the file stays as it was.
+void TestSettingsFile::portNameNoLineCanHold() {
+    QFETCH(QString, port);
+    const QByteArray old = "; garde\r\n[ComPort1]\r\nPort=COM4\r\n";
+    Put(Path(), old);
+    port_->SetPort(port);
+    QCOMPARE(Save(), StoreFailed);
+    QCOMPARE(Contents(Path()), old);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
 }
 
 void TestSettingsFile::saveEditsTheFileInPlace_data() {
