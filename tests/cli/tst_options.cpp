@@ -313,7 +313,7 @@ void TestOptions::refused() {
 }
 
 // The table is the one source: the parser knows each of its options, --help and the manual
-// page show each with its argument and its paragraph.
+// page show each with its argument and its paragraph, the completion offers each.
 void TestOptions::helpAndManualNameEveryOption() {
     int status = -1;
     const QString help =
@@ -324,6 +324,16 @@ void TestOptions::helpAndManualNameEveryOption() {
         QString::fromUtf8(Captured(STDOUT_FILENO, [&] { status = RunProgram({"--aide-man"}); }));
     QCOMPARE(status, Code(ExitStatus::Done));
     QCOMPARE(manual, ManualSections());
+    // The completion's lists of options that take a value and of switches, one line each.
+    const QStringList completion = CompletionWords().split('\n');
+    const auto listed = [&](const QString &list) {
+        const auto line = std::find_if(completion.begin(), completion.end(),
+                                       [&](const QString &l) { return l.startsWith(list + '='); });
+        return line == completion.end() ? QStringList()
+                                        : line->section('=', 1).remove('\'').split(' ');
+    };
+    const QStringList valued = listed("_velanor_cli_valued");
+    const QStringList switches = listed("_velanor_cli_switches");
     QVERIFY(!Options().isEmpty());
     for (const OptionEntry &option : Options()) {
         QVERIFY2(!CliOptions::Parse({option.name}).error.startsWith("option inconnue"),
@@ -337,6 +347,8 @@ void TestOptions::helpAndManualNameEveryOption() {
         const QString roffTerm = option.argument.isEmpty()
                                      ? ".B " + roffName + '\n'
                                      : ".BI \"" + roffName + " \" \"" + option.argument + "\"\n";
+        QVERIFY2((option.argument.isEmpty() ? switches : valued).contains(option.name),
+                 qPrintable(option.name));
         QVERIFY2(manual.contains(".TP\n" + roffTerm + option.manual + '\n'), qPrintable(roffTerm));
     }
 }
