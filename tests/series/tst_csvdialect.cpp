@@ -250,6 +250,7 @@ void TestCsvDialect::appending_data() {
     const int rfc = int(Kind::Rfc4180), sheet = int(Kind::Spreadsheet);
     const int append = int(CsvFile::Existing::Append), refuse = int(CsvFile::Existing::Refuse);
     QTest::newRow("same form, same exchange") << rfc << "same" << append << QString();
+    QTest::newRow("rows with quoted line ends") << sheet << "long" << append << QString();
     QTest::newRow("older form without the run's column") << sheet << "older" << append << QString();
     QTest::newRow("spreadsheet file, RFC 4180 series")
         << rfc << "other form" << append << otherHeader;
@@ -281,13 +282,17 @@ void TestCsvDialect::appending() {
     // The run's column is the newer form's only.
     const QStringList fileHeader = before == "older" ? header.mid(0, header.size() - 1) : header;
     const QByteArray row = dialect.Line(QStringList(fileHeader.size(), "x"));
+    // Rows whose quotes span the pieces in which a file is read.
+    const int quotedRows = before == "long" || before == "cut in quotes" ? 5000 : 0;
+    const QByteArray quoted =
+        dialect.Line(QStringList(fileHeader.size(), "dit \"oui\"\r\n")).repeated(quotedRows);
     QByteArray bytes;
-    if (before == "same" || before == "cut" || before == "older")
-        bytes = dialect.Start() + dialect.Line(fileHeader) + row;
+    if (before == "same" || before == "cut" || before == "older" || before == "long")
+        bytes = dialect.Start() + dialect.Line(fileHeader) + quoted + row;
     if (before == "cut")
         bytes.chop(2);
     if (before == "cut in quotes") {
-        bytes = dialect.Start() + dialect.Line(header) +
+        bytes = dialect.Start() + dialect.Line(header) + quoted +
                 dialect.Line(QStringList(header.size() - 1, "x") << "deux\r\nlignes");
         bytes.truncate(bytes.lastIndexOf("lignes"));
     }
@@ -316,7 +321,7 @@ void TestCsvDialect::appending() {
     }
     QVERIFY(Contents(path).startsWith(bytes));
     const QList<QStringList> rows = PythonRows(path, Kind(kind));
-    QCOMPARE(rows.size(), bytes.isEmpty() ? 2 : 3);
+    QCOMPARE(rows.size(), (bytes.isEmpty() ? 2 : 3) + quotedRows);
     QCOMPARE(rows.first(), fileHeader);
     for (const QStringList &read : rows)
         QCOMPARE(read.size(), fileHeader.size());
