@@ -224,7 +224,6 @@ std::optional<Enum> Parser::Choose(const QString &name, const QString &text,
     return std::nullopt;
 }
 
-// The value of an option, after "=" or as the next word.
 // The options of the CSV file and the chart, against each other and the command.
 void Parser::CheckFiles() {
     const bool table = !options_.csv.isEmpty();
@@ -239,13 +238,17 @@ void Parser::CheckFiles() {
         Fail(QStringLiteral("graphique ne prend que ses deux fichiers"));
 }
 
+// The value of an option, after "=" or as the next word. An empty one is refused: it would leave
+// the option's default in place, as if the option had not been given.
 QString Parser::Value(const QString &word) {
+    QString value;
     if (word.contains(QLatin1Char('=')))
-        return word.section(QLatin1Char('='), 1);
-    if (next_ + 1 < words_.size())
-        return words_.at(++next_);
-    Fail(QStringLiteral("%1 attend une valeur").arg(word));
-    return {};
+        value = word.section(QLatin1Char('='), 1);
+    else if (next_ + 1 < words_.size())
+        value = words_.at(++next_);
+    if (value.isEmpty())
+        Fail(QStringLiteral("%1 attend une valeur").arg(word.section(QLatin1Char('='), 0, 0)));
+    return value;
 }
 
 // The forms of the command `name` whose literal words ("on", "off") are those typed after it.

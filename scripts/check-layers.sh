@@ -59,7 +59,7 @@ done < <(cd "$root" && grep -Hno '^[[:space:]]*#[[:space:]]*include[[:space:]]*"
 library() { [ "$1" = modules ] && echo app || echo "$1"; }
 declare -A declared=()
 while IFS=: read -r file name; do
-    declared[$name]=${file%%/*}
+    declared[$name]=${file%/*}
 done < <(cd "$root" && grep -HE '^(class|struct) [A-Za-z_][A-Za-z0-9_]*([^;]*)$' \
     -- $(for folder in "${!allowed[@]}"; do ls "$folder"/*.h 2>/dev/null; done) |
     sed -E 's/^([^:]*):(class|struct) ([A-Za-z0-9_]*).*/\1:\3/')

@@ -31,8 +31,23 @@ void CsvFile::CheckHeader(const QList<QByteArray> &headers) {
     if (header_ == headers.size())
         Fail(QStringLiteral("son en-tête n'est pas celui de cette série (même commande, même "
                             "forme, --tableur ou non) ; rien n'y a été ajouté"));
-    if (file_.Read(file_.Size() - 2, 2) != "\r\n")
+    if (file_.Read(file_.Size() - 2, 2) != "\r\n" || !EndsOutsideQuotes())
         Fail(QStringLiteral("il ne finit pas par une ligne entière ; rien n'y a été ajouté"));
+}
+
+// A line end inside a quoted field ends no row: rows appended after it would be read as part of
+// that field. The file is read in pieces, so that none of it need be held whole.
+bool CsvFile::EndsOutsideQuotes() const {
+    constexpr qsizetype Piece = 1 << 16;
+    bool quoted = false;
+    for (long long at = 0; at < file_.Size();) {
+        const QByteArray piece = file_.Read(at, Piece);
+        if (piece.isEmpty())
+            return false;
+        quoted ^= piece.count('"') % 2 != 0;
+        at += piece.size();
+    }
+    return !quoted;
 }
 
 void CsvFile::Fail(const QString &why) const {

@@ -26,6 +26,7 @@ public:
 
 private:
     void CheckHeader(const QList<QByteArray> &headers);
+    bool EndsOutsideQuotes() const;
     [[noreturn]] void Fail(const QString &why) const;
 
     QString path_;
