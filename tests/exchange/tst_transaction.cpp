@@ -389,9 +389,14 @@ void TestTransaction::lockoutAndClosedPort() {
         QVERIFY(tick.wait(3000));
         QVERIFY(!bench.timer.Enabled());
     }
+    const int remaining = bench.timer.RemainingMs();
+    QTest::qWait(20);
     bench.view.open = open;
     const TransactionOutcome outcome = bench.Run(ExchangeId::Pressure);
     QCOMPARE(outcome.status, status);
+    // A refused exchange leaves the lockout to end when it would have.
+    if (status == Status::Busy)
+        QCOMPARE_LT(bench.timer.RemainingMs(), remaining);
     QCOMPARE(bench.view.calls.join('|'), calls);
     if (status == Status::Done)
         wire += "02";
