@@ -83,22 +83,21 @@ struct Bench {
     QStringList Wire(qsizetype written, qsizetype read = -1) {
         board.waitReceived(static_cast<std::size_t>(written), 2000);
         QStringList lines;
-        BoardSimulator::Direction way{};
+        bool fromBoard = false;
         QByteArray run;
         const auto flush = [&] {
             if (!run.isEmpty())
-                lines << QString::fromLatin1((way == BoardSimulator::Direction::Sent
-                                                  ? "carte -> PC : \""
-                                                  : "PC -> carte : \"") +
+                lines << QString::fromLatin1((fromBoard ? "carte -> PC : \"" : "PC -> carte : \"") +
                                              Printable(run) + '"');
             run.clear();
         };
         for (const auto &entry : board.log()) {
-            if (entry.direction == BoardSimulator::Direction::Sent && read >= 0 && read-- == 0)
+            const bool sent = entry.direction == BoardSimulator::Direction::Sent;
+            if (sent && read >= 0 && read-- == 0)
                 break;
-            if (entry.direction != way)
+            if (sent != fromBoard)
                 flush();
-            way = entry.direction;
+            fromBoard = sent;
             run += entry.ch;
         }
         flush();
