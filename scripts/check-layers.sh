@@ -23,6 +23,7 @@ declare -A allowed=(
     [tests/serial]="tests/serial tests/support serial"
     [tests/settings]="tests/settings tests/support settings serial"
     [tests/settings/fuzz]="tests/settings/fuzz settings serial"
+    [tests/exchange]="tests/exchange tests/support exchange settings serial tools"
     [tests/series]="tests/series tests/support series exchange settings serial"
     [tests/cli]="tests/cli tests/support cli series settings exchange serial tools"
     [tests/window/support]="tests/window/support tests/support app modules series settings exchange serial tools"
