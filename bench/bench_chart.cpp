@@ -12,27 +12,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "ChartRows.h"
 #include "Stats.h"
-
-namespace {
-
-long ResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-Chart::Mark MarkOf(qint64 row) {
-    return row % 97 == 0    ? Chart::Mark::Failed
-           : row % 211 == 0 ? Chart::Mark::Skipped
-                            : Chart::Mark::None;
-}
-
-} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
@@ -40,8 +21,7 @@ int main(int argc, char *argv[]) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("série.svg"));
     const long startKiB = ResidentKiB();
-    Chart chart(Chart::Title(QStringLiteral("pression"), QStringLiteral("2026-12-16 09:00:00")),
-                {QStringLiteral("ronflement"), QStringLiteral("pression")});
+    Chart chart = DayChart();
     std::printf("%-12s %14s %14s %14s\n", "row", "drawn us", "updated us", "SVG bytes");
     Samples drawn;
     Samples samples;
@@ -50,12 +30,7 @@ int main(int argc, char *argv[]) {
         const bool timed = (row >= 10 && row < 20) || row > rows - 10;
         QElapsedTimer timer;
         timer.start();
-        const Chart::Mark mark = MarkOf(row);
-        chart.Add(
-            static_cast<double>(row - 1),
-            {mark == Chart::Mark::None ? std::optional<double>(row * 7 % 256) : std::nullopt,
-             mark == Chart::Mark::None ? std::optional<double>(row / 60 % 256) : std::nullopt},
-            mark, row - 1);
+        AddRow(chart, row);
         if (!timed)
             continue;
         const QByteArray svg = chart.Svg();

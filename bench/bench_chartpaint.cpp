@@ -15,25 +15,10 @@
 #include <cstdio>
 
 #include "ProcessCost.h"
+#include "ChartRows.h"
 #include "Stats.h"
 
 namespace {
-
-long ResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-Chart::Mark MarkOf(qint64 row) {
-    return row % 97 == 0    ? Chart::Mark::Failed
-           : row % 211 == 0 ? Chart::Mark::Skipped
-                            : Chart::Mark::None;
-}
 
 template <typename Work> Samples Timed(int times, Work work) {
     Samples samples;
@@ -53,18 +38,12 @@ int main(int argc, char *argv[]) {
     QGuiApplication application(argc, argv);
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 86400;
     const long startKiB = ResidentKiB();
-    Chart chart(Chart::Title(QStringLiteral("pression"), QStringLiteral("2026-12-16 09:00:00")),
-                {QStringLiteral("ronflement"), QStringLiteral("pression")});
+    Chart chart = DayChart();
     Samples added;
     for (qint64 row = 1; row <= rows; ++row) {
         QElapsedTimer timer;
         timer.start();
-        const Chart::Mark mark = MarkOf(row);
-        chart.Add(
-            static_cast<double>(row - 1),
-            {mark == Chart::Mark::None ? std::optional<double>(row * 7 % 256) : std::nullopt,
-             mark == Chart::Mark::None ? std::optional<double>(row / 60 % 256) : std::nullopt},
-            mark, row - 1);
+        AddRow(chart, row);
         if (row > rows - 1000)
             added.us.push_back(timer.nsecsElapsed() / 1e3);
     }
