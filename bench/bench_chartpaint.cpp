@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "ProcessCost.h"
 #include "ChartRows.h"
+#include "ProcessCost.h"
 #include "Stats.h"
 
 namespace {
