@@ -38,7 +38,7 @@ public:
     // left waiting. True when a light changed.
     bool ReadFinished();
     // Called by the window's thread when a write starts: lights the transmit light.
-    void WriteStarted();
+    void WriteStarted() { tx_ = true; }
     // Called by the window's thread when the write has returned: darkens the transmit light at
     // once when the line's transmit buffer is already empty (the thread's own notice of it may
     // have come before the light), else leaves it to the thread. True when a light changed.

@@ -74,10 +74,6 @@ bool LineWatcher::ReadFinished() {
     return rx_.exchange(false);
 }
 
-void LineWatcher::WriteStarted() {
-    tx_ = true;
-}
-
 bool LineWatcher::WriteFinished() {
     if (hungUp_ || line_.OutputCount() == 0)
         return tx_.exchange(false);
