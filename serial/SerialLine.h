@@ -12,8 +12,9 @@
 // built (TermiosLine on Linux, WinLine on Windows); nothing above it knows which. Both own a
 // LineWatcher, one class declared once and defined per system, whose thread keeps the receive
 // and transmit lights and signals a handle of the line's, which the line turns into
-// LightsChanged calls on the window's thread. Every call is made on the window's thread; every
-// failure is raised as the serial layer's error with the system's error number.
+// LightsChanged calls on the window's thread. Every call is made on the window's thread, but
+// InputCount and OutputCount, which the watcher's thread makes too; every failure is raised as
+// the serial layer's error with the system's error number.
 class SerialLine {
 public:
     // Called on the window's thread when a light may have changed, also while a read or a
