@@ -1,6 +1,6 @@
 #include "WindowSeriesLink.h"
 
-#include "Journal.h"
+#include "ByteLine.h"
 #include "TComPort.h"
 #include "TTimer.h"
 #include "TransactionState.h"
@@ -123,19 +123,8 @@ TransactionOutcome WindowSeriesLink::Run(ExchangeId id, const QList<int> &argume
     }
 }
 
+// A port that the operator closed has nothing waiting: the series ends at its next wait.
 QByteArray WindowSeriesLink::ReadWaiting() {
     TComPort &port = *form_.ComPort1;
-    QByteArray waiting;
-    try {
-        if (!port.Connected())
-            return waiting;
-        const int count = port.InputCount();
-        if (count <= 0)
-            return waiting;
-        port.ReadStr(waiting, count);
-    } catch (const EComPort &error) {
-        throw error.WithPort(port.Port());
-    }
-    JournalReceived(waiting);
-    return waiting;
+    return port.Connected() ? ::ReadWaiting(port) : QByteArray();
 }

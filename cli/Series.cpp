@@ -1,12 +1,12 @@
 #include "Series.h"
 
+#include "ByteLine.h"
 #include "Chart.h"
 #include "Console.h"
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
-#include "Journal.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
 #include "SeriesEngine.h"
@@ -61,27 +61,12 @@ public:
                            std::chrono::nanoseconds late) override {
         return session_.Run(id, arguments, nullptr, late);
     }
-    QByteArray ReadWaiting() override;
+    QByteArray ReadWaiting() override { return ::ReadWaiting(session_.Port()); }
     bool StopRequested() const override { return session_.Signals().Received() != 0; }
 
 private:
     Session &session_;
 };
-
-QByteArray SessionLink::ReadWaiting() {
-    TComPort &port = session_.Port();
-    QByteArray waiting;
-    try {
-        const int count = port.InputCount();
-        if (count <= 0)
-            return waiting;
-        port.ReadStr(waiting, count);
-    } catch (const EComPort &error) {
-        throw error.WithPort(port.Port());
-    }
-    JournalReceived(waiting);
-    return waiting;
-}
 
 // The terminal's side of a series: without a CSV file, each exchange's text as the window shows
 // it; with one, on a terminal, a progress line; after a series, its summary on the standard

@@ -24,3 +24,7 @@ public:
 private:
     TComPort &port_;
 };
+
+// The characters that wait in the receive buffer of the open `port`, read at once and journaled
+// as PortLine does; none read when none wait. Raises EComPort naming the port.
+QByteArray ReadWaiting(TComPort &port);

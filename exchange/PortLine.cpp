@@ -1,5 +1,6 @@
 #include "ByteLine.h"
 
+#include "Exception.h"
 #include "Journal.h"
 #include "TComPort.h"
 
@@ -13,4 +14,18 @@ QByteArray PortLine::Read(int count) {
     port_.ReadStr(text, count);
     JournalReceived(text);
     return text;
+}
+
+QByteArray ReadWaiting(TComPort &port) {
+    QByteArray waiting;
+    try {
+        const int count = port.InputCount();
+        if (count <= 0)
+            return waiting;
+        port.ReadStr(waiting, count);
+    } catch (const EComPort &error) {
+        throw error.WithPort(port.Port());
+    }
+    JournalReceived(waiting);
+    return waiting;
 }

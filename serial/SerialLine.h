@@ -8,10 +8,13 @@
 #include <memory>
 
 // One open serial port: the system's half of the serial layer, the device with its settings,
-// reads and writes within the time-outs, and the receive and transmit lights, kept by a thread
-// of its own. Each system has one, chosen when the program is built (TermiosLine on Linux,
-// WinLine on Windows); nothing above it knows which. Every call is made on the window's thread;
-// every failure is raised as the serial layer's error with the system's error number.
+// and reads and writes within the time-outs. Each system has one, chosen when the program is
+// built (TermiosLine on Linux, WinLine on Windows); nothing above it knows which. Both own a
+// LineWatcher, one class declared once and defined per system, whose thread keeps the receive
+// and transmit lights and signals a handle of the line's, which the line turns into
+// LightsChanged calls on the window's thread. Every call is made on the window's thread, but
+// InputCount and OutputCount, which the watcher's thread makes too; every failure is raised as
+// the serial layer's error with the system's error number.
 class SerialLine {
 public:
     // Called on the window's thread when a light may have changed, also while a read or a
@@ -39,6 +42,8 @@ public:
     // Reads up to `count` characters within the read time-outs; a time-out is a short read.
     virtual QByteArray Read(int count, const TComTimeouts &timeouts) = 0;
     virtual int InputCount() const = 0;
+    // The characters not yet gone out of the transmit buffer; 0 when the system cannot tell.
+    virtual int OutputCount() const = 0;
     virtual void Purge() = 0; // discards both buffers; a vanished device has nothing to discard
 
     virtual bool Rx() const = 0;

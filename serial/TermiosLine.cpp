@@ -215,7 +215,7 @@ void TermiosLine::Watch(LightsChanged changed) {
     notifyFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (notifyFd_ < 0)
         RaiseComError(ComError::OpenFailed, errno);
-    watcher_ = std::make_unique<LineWatcher>(*this, notifyFd_);
+    watcher_ = std::make_unique<LineWatcher>(*this, fd_, notifyFd_);
     notifier_ = std::make_unique<QSocketNotifier>(notifyFd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Notified(); });
 }

@@ -33,7 +33,7 @@ public:
     int Write(const QByteArray &data, const TComTimeouts &timeouts) override;
     QByteArray Read(int count, const TComTimeouts &timeouts) override;
     int InputCount() const override;
-    int OutputCount() const;
+    int OutputCount() const override;
     void Purge() override;
     bool Rx() const override;
     bool Tx() const override;
@@ -42,7 +42,7 @@ public:
     // as it is, any other name is looked up under /dev.
     static QString DevicePath(const QString &portName);
 
-    // Linux's own: the descriptor and the waits that the lights' thread shares, the modem
+    // Linux's own: the descriptor, the waits that also pass on the lights' notices, the modem
     // lines, what a settings file may name.
     int Fd() const { return fd_; }
     // Writes all of `data` unless the write time-out ends first; returns the count written.

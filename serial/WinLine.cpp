@@ -1,16 +1,11 @@
 #include "WinLine.h"
 
 #include "Exception.h"
+#include "LineWatcher.h"
 
 #include <QWinEventNotifier>
 
 namespace {
-
-// The line events that the lights follow.
-constexpr DWORD WatchedEvents = EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG | EV_RLSD | EV_RX80FULL;
-
-// How long closing waits for the cancelled event wait to end.
-constexpr DWORD StopWaitMs = 1000;
 
 [[noreturn]] void RaiseLastError(ComError kind) {
     RaiseComError(kind, static_cast<int>(GetLastError()));
@@ -130,9 +125,7 @@ WinLine::WinLine(const QString &path, const TComSettings &settings) {
     try {
         io_ = ManualEvent();
         notify_ = ManualEvent();
-        stop_ = ManualEvent();
-        waiting_.hEvent = ManualEvent();
-        if (!io_ || !notify_ || !stop_ || !waiting_.hEvent)
+        if (!io_ || !notify_)
             RaiseLastError(ComError::OpenFailed);
         if (!SetupComm(handle_, static_cast<DWORD>(settings.InputBufferSize),
                        static_cast<DWORD>(settings.OutputBufferSize)))
@@ -146,21 +139,18 @@ WinLine::WinLine(const QString &path, const TComSettings &settings) {
 }
 
 WinLine::~WinLine() {
-    if (thread_.joinable()) {
-        SetEvent(stop_);
-        thread_.join();
-    }
+    watcher_.reset();
     notifier_.reset();
     Release();
 }
 
 void WinLine::Watch(LightsChanged changed) {
     changed_ = std::move(changed);
-    if (!SetCommMask(handle_, WatchedEvents))
-        RaiseLastError(ComError::OpenFailed);
+    watcher_ =
+        std::make_unique<LineWatcher>(*this, reinterpret_cast<LineWatcher::SystemHandle>(handle_),
+                                      reinterpret_cast<LineWatcher::SystemHandle>(notify_));
     notifier_ = std::make_unique<QWinEventNotifier>(notify_);
     QObject::connect(notifier_.get(), &QWinEventNotifier::activated, [this] { Notified(); });
-    thread_ = std::thread([this] { Run(); });
 }
 
 void WinLine::Notified() {
@@ -184,7 +174,7 @@ void WinLine::Apply(const TComSettings &settings) {
 
 int WinLine::Write(const QByteArray &data, const TComTimeouts &timeouts) {
     UseTimeouts(timeouts);
-    tx_ = true;
+    watcher_->WriteStarted();
     changed_();
     OVERLAPPED overlapped{};
     overlapped.hEvent = io_;
@@ -193,8 +183,7 @@ int WinLine::Write(const QByteArray &data, const TComTimeouts &timeouts) {
         WriteFile(handle_, data.constData(), static_cast<DWORD>(data.size()), nullptr, &overlapped);
     if (!Finish(started, overlapped, written))
         RaiseLastError(ComError::WriteFailed);
-    // Already gone out: the thread's "transmit buffer empty" may have come before the light.
-    if ((vanished_ || OutputCount() == 0) && tx_.exchange(false))
+    if (watcher_->WriteFinished())
         changed_();
     return static_cast<int>(written);
 }
@@ -214,10 +203,7 @@ QByteArray WinLine::Read(int count, const TComTimeouts &timeouts) {
         GetLastError() != ERROR_TIMEOUT)
         RaiseLastError(ComError::ReadFailed);
     text.truncate(static_cast<qsizetype>(got));
-    std::lock_guard lock(mutex_);
-    COMSTAT status{};
-    DWORD errors = 0;
-    if (ClearCommError(handle_, &errors, &status) && status.cbInQue == 0 && rx_.exchange(false))
+    if (watcher_->ReadFinished())
         changed_();
     return text;
 }
@@ -238,8 +224,16 @@ int WinLine::OutputCount() const {
 
 void WinLine::Purge() {
     if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) &&
-        !vanished_)
+        !(watcher_ && watcher_->HungUp()))
         RaiseLastError(ComError::PurgeFailed);
+}
+
+bool WinLine::Rx() const {
+    return watcher_ && watcher_->Rx();
+}
+
+bool WinLine::Tx() const {
+    return watcher_ && watcher_->Tx();
 }
 
 QString WinLine::DevicePath(const QString &portName) {
@@ -252,7 +246,7 @@ void WinLine::Release() {
         CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
-    for (HANDLE *event : {&io_, &notify_, &stop_, &waiting_.hEvent})
+    for (HANDLE *event : {&io_, &notify_})
         if (*event) {
             CloseHandle(*event);
             *event = nullptr;
@@ -277,48 +271,4 @@ bool WinLine::Finish(BOOL started, OVERLAPPED &overlapped, DWORD &count) {
     while (!started && WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
         Notified();
     return GetOverlappedResult(handle_, &overlapped, &count, TRUE);
-}
-
-// The event thread: one overlapped WaitCommEvent after the other until told to stop. A failed
-// wait means that the device has gone: that is reported once, and the thread stops watching.
-void WinLine::Run() {
-    OVERLAPPED &overlapped = waiting_;
-    const HANDLE waits[2] = {stop_, overlapped.hEvent};
-    for (;;) {
-        DWORD mask = 0;
-        DWORD unused = 0;
-        ResetEvent(overlapped.hEvent);
-        if (!WaitCommEvent(handle_, &mask, &overlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING)
-                break;
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
-                // A new mask ends the wait; cancelling it makes sure. A wait that outlives
-                // both still has its OVERLAPPED, a member, until the device is closed.
-                SetCommMask(handle_, 0);
-                CancelIoEx(handle_, &overlapped);
-                WaitForSingleObject(overlapped.hEvent, StopWaitMs);
-                return;
-            }
-            if (!GetOverlappedResult(handle_, &overlapped, &unused, FALSE))
-                break;
-        }
-        Changed(mask);
-    }
-    vanished_ = true;
-    SetEvent(notify_);
-}
-
-void WinLine::Changed(unsigned mask) {
-    bool lit = false;
-    if (mask & (EV_RXCHAR | EV_RXFLAG | EV_RX80FULL)) {
-        std::lock_guard lock(mutex_);
-        COMSTAT status{};
-        DWORD errors = 0;
-        if (ClearCommError(handle_, &errors, &status) && status.cbInQue > 0)
-            lit = !rx_.exchange(true);
-    }
-    if ((mask & EV_TXEMPTY) && tx_.exchange(false))
-        lit = true;
-    if (lit)
-        SetEvent(notify_);
 }

@@ -143,6 +143,7 @@ run_case() {
 export VELANOR_WINE_VANISH='Z:'"${work//\//\\}"'\vanish'
 vanish_file="$work/vanish"
 run_case echoThroughTheSetupDialog
+run_case lightsFollowTheLine
 run_case pressureByteForByte --pressure=1A,7F
 run_case silentBoardTimesOut --silent
 run_case shortReplyKeepsWhatCame --short=1

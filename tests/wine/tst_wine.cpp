@@ -63,6 +63,7 @@ private slots:
     void init();
     void cleanup();
     void echoThroughTheSetupDialog();
+    void lightsFollowTheLine();
     void pressureByteForByte();
     void silentBoardTimesOut();
     void shortReplyKeepsWhatCame();
@@ -122,6 +123,30 @@ void TestWine::echoThroughTheSetupDialog() {
     QVERIFY(watcher_->boxes.isEmpty());
     Click(form_->Button7);
     QCOMPARE(form_->Label10->text(), QStringLiteral("Port libéré"));
+}
+
+// The transmit light is lit while the code goes out, and goes out after it; the receive light
+// is dark once the echo is read. Under Wine, against the board's pseudo-terminal, the receive
+// light does not come on while the echo waits: that is left to the Linux tests.
+void TestWine::lightsFollowTheLine() {
+    Activate();
+    TComPort &port = *form_->ComPort1;
+    QVERIFY(port.Signal(TComSignal::lsConn));
+    QVERIFY(!port.Signal(TComSignal::lsRx));
+    bool transmitLit = false;
+    const auto watching = connect(&port, &TComPort::SignalsChanged, this, [&] {
+        transmitLit = transmitLit || port.Signal(TComSignal::lsTx);
+    });
+    port.WriteStr("09");
+    disconnect(watching);
+    QVERIFY(transmitLit);
+    QTRY_VERIFY(!port.Signal(TComSignal::lsTx));
+    QByteArray echo;
+    port.ReadStr(echo, 2);
+    QCOMPARE(echo, QByteArray("09"));
+    QVERIFY(!port.Signal(TComSignal::lsRx));
+    Click(form_->Button7);
+    QVERIFY(!port.Signal(TComSignal::lsConn));
 }
 
 // The board runs with --pressure=1A,7F.

@@ -1,10 +1,9 @@
 #include "LineWatcher.h"
 
 #include "Exception.h"
-#include "TermiosLine.h"
+#include "SerialLine.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <system_error>
@@ -27,23 +26,37 @@ constexpr int TransmitCheckMs = 5;
 
 } // namespace
 
-LineWatcher::LineWatcher(const TermiosLine &line, int notifyFd)
-    : line_(line), notifyFd_(notifyFd), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (wakeFd_ < 0)
+struct LineWatcher::Native {
+    int device = -1;
+    int notify = -1;
+    int wake = -1;                   // an eventfd: the window's thread wakes the thread with it
+    std::atomic<bool> rxArmed{true}; // the thread watches the line for received characters
+    std::atomic<bool> stop{false};
+
+    ~Native() {
+        if (wake >= 0)
+            close(wake);
+    }
+};
+
+LineWatcher::LineWatcher(const SerialLine &line, SystemHandle device, SystemHandle notify)
+    : line_(line), native_(std::make_unique<Native>()) {
+    native_->device = static_cast<int>(device);
+    native_->notify = static_cast<int>(notify);
+    native_->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (native_->wake < 0)
         RaiseComError(ComError::OpenFailed, errno);
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error &error) {
-        close(wakeFd_);
         RaiseComError(ComError::OpenFailed, error.code().value());
     }
 }
 
 LineWatcher::~LineWatcher() {
-    stop_ = true;
-    Wake();
+    native_->stop = true;
+    Signal(native_->wake);
     thread_.join();
-    close(wakeFd_);
 }
 
 bool LineWatcher::ReadFinished() {
@@ -56,41 +69,34 @@ bool LineWatcher::ReadFinished() {
     }
     // The thread sleeps without the line while the light is lit: only then must it be woken
     // to watch the line again.
-    if (!rxArmed_.exchange(true))
-        Wake();
+    if (!native_->rxArmed.exchange(true))
+        Signal(native_->wake);
     return rx_.exchange(false);
-}
-
-void LineWatcher::WriteStarted() {
-    tx_ = true;
 }
 
 bool LineWatcher::WriteFinished() {
     if (hungUp_ || line_.OutputCount() == 0)
         return tx_.exchange(false);
-    Wake();
+    Signal(native_->wake);
     return false;
 }
 
-void LineWatcher::Wake() {
-    Signal(wakeFd_);
-}
-
 void LineWatcher::Notify() {
-    Signal(notifyFd_);
+    Signal(native_->notify);
 }
 
 void LineWatcher::Run() {
-    while (!stop_) {
+    Native &native = *native_;
+    while (!native.stop) {
         // A hung-up descriptor reports POLLHUP whatever is asked of it: it is left out of
         // the wait so that the thread sleeps instead of spinning.
-        const bool watchLine = rxArmed_ && !hungUp_;
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watchLine ? line_.Fd() : -1, POLLIN, 0}};
+        const bool watchLine = native.rxArmed && !hungUp_;
+        pollfd fds[2] = {{native.wake, POLLIN, 0}, {watchLine ? native.device : -1, POLLIN, 0}};
         const int timeout = tx_ ? TransmitCheckMs : -1;
         if (poll(fds, 2, timeout) < 0)
             continue;
         if (fds[0].revents & POLLIN)
-            Drain(wakeFd_);
+            Drain(native.wake);
         if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             hungUp_ = true;
             Notify();
@@ -113,7 +119,7 @@ void LineWatcher::CheckReceived() {
         return;
     }
     if (waiting > 0) {
-        rxArmed_ = false;
+        native_->rxArmed = false;
         if (!rx_.exchange(true))
             Notify();
     }

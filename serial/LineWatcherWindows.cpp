@@ -1,0 +1,131 @@
+#include "LineWatcher.h"
+
+#include "Exception.h"
+#include "SerialLine.h"
+
+#include <system_error>
+#include <windows.h>
+
+namespace {
+
+// The line events that the lights follow.
+constexpr DWORD WatchedEvents = EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG | EV_RLSD | EV_RX80FULL;
+
+// How long stopping waits for the cancelled event wait to end.
+constexpr DWORD StopWaitMs = 1000;
+
+HANDLE ManualEvent() {
+    return CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+} // namespace
+
+struct LineWatcher::Native {
+    HANDLE device = INVALID_HANDLE_VALUE;
+    HANDLE notify = nullptr;
+    HANDLE stop = nullptr; // manual reset: tells the thread to end
+    OVERLAPPED waiting{};  // the thread's WaitCommEvent
+    // Set by the thread when a cancelled wait outlived StopWaitMs: the system may still write
+    // to `waiting` until the line closes the device, after this watcher is gone.
+    bool abandoned = false;
+
+    ~Native() {
+        for (HANDLE event : {stop, waiting.hEvent})
+            if (event)
+                CloseHandle(event);
+    }
+};
+
+LineWatcher::LineWatcher(const SerialLine &line, SystemHandle device, SystemHandle notify)
+    : line_(line), native_(std::make_unique<Native>()) {
+    native_->device = reinterpret_cast<HANDLE>(device);
+    native_->notify = reinterpret_cast<HANDLE>(notify);
+    native_->stop = ManualEvent();
+    native_->waiting.hEvent = ManualEvent();
+    if (!native_->stop || !native_->waiting.hEvent || !SetCommMask(native_->device, WatchedEvents))
+        RaiseComError(ComError::OpenFailed, static_cast<int>(GetLastError()));
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error &error) {
+        RaiseComError(ComError::OpenFailed, error.code().value());
+    }
+}
+
+LineWatcher::~LineWatcher() {
+    SetEvent(native_->stop);
+    thread_.join();
+    // Left to the system for good rather than freed under a wait that may still end.
+    if (native_->abandoned)
+        static_cast<void>(native_.release());
+}
+
+bool LineWatcher::ReadFinished() {
+    std::lock_guard lock(mutex_);
+    try {
+        if (line_.InputCount() > 0)
+            return false;
+    } catch (...) {
+        return false; // the read that follows reports the lost device
+    }
+    return rx_.exchange(false);
+}
+
+bool LineWatcher::WriteFinished() {
+    if (hungUp_ || line_.OutputCount() == 0)
+        return tx_.exchange(false);
+    return false;
+}
+
+void LineWatcher::Notify() {
+    SetEvent(native_->notify);
+}
+
+// One overlapped WaitCommEvent after the other until told to stop. A failed wait means that
+// the device has gone: that is reported once, and the thread stops watching.
+void LineWatcher::Run() {
+    Native &native = *native_;
+    OVERLAPPED &overlapped = native.waiting;
+    const HANDLE waits[2] = {native.stop, overlapped.hEvent};
+    for (;;) {
+        DWORD mask = 0;
+        DWORD unused = 0;
+        ResetEvent(overlapped.hEvent);
+        if (!WaitCommEvent(native.device, &mask, &overlapped)) {
+            if (GetLastError() != ERROR_IO_PENDING)
+                break;
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+                // A new mask ends the wait; cancelling it makes sure.
+                SetCommMask(native.device, 0);
+                CancelIoEx(native.device, &overlapped);
+                native.abandoned =
+                    WaitForSingleObject(overlapped.hEvent, StopWaitMs) != WAIT_OBJECT_0;
+                return;
+            }
+            if (!GetOverlappedResult(native.device, &overlapped, &unused, FALSE))
+                break;
+        }
+        if (mask & (EV_RXCHAR | EV_RXFLAG | EV_RX80FULL))
+            CheckReceived();
+        if (mask & EV_TXEMPTY)
+            CheckTransmitted();
+    }
+    hungUp_ = true;
+    Notify();
+}
+
+void LineWatcher::CheckReceived() {
+    std::lock_guard lock(mutex_);
+    int waiting = 0;
+    try {
+        waiting = line_.InputCount();
+    } catch (...) {
+        return; // lights nothing: the event wait tells of a lost device
+    }
+    if (waiting > 0 && !rx_.exchange(true))
+        Notify();
+}
+
+void LineWatcher::CheckTransmitted() {
+    if (tx_.exchange(false))
+        Notify();
+}
