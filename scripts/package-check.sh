@@ -87,7 +87,7 @@ for path in /usr/bin/velanor-cli /usr/share/man/man1/velanor-cli.1.gz \
     check "installé : $path" test -s "$path"
 done
 check "velanor-cli ne charge aucune bibliothèque du bureau" \
-    "$root/tests/cli-libraries.sh" /usr/bin/velanor-cli
+    "$root/tests/cli/cli-libraries.sh" /usr/bin/velanor-cli
 check "velanor-cli --version" sh -c "[ \"\$(velanor-cli --version)\" = 'velanor-cli $(dpkg-deb -f "$cli_deb" Version)' ]"
 check "velanor-cli ports" velanor-cli ports
 check "sans configuration ni --port : code 2, qui dit quoi faire" \
