@@ -22,6 +22,11 @@ VELANOR_PACKAGES=(
 VELANOR_PACKAGE_TOOLS=(dpkg-dev file)
 # Checking it (scripts/package-check.sh).
 VELANOR_PACKAGE_CHECK_TOOLS=(lintian appstream desktop-file-utils man-db)
+# The Windows programs and their setup program (scripts/windows.sh), tested under Wine.
+VELANOR_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix ninja-build dpkg-dev
+    wine wine64 nsis python3-fonttools
+)
 
 velanor_install_missing() {
     local missing=()

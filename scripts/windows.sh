@@ -10,10 +10,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 
-VELANOR_WINDOWS_PACKAGES=(
-    g++-mingw-w64-x86-64-posix ninja-build dpkg-dev
-    wine wine64 nsis python3-fonttools
-)
 velanor_install_missing "${VELANOR_WINDOWS_PACKAGES[@]}"
 
 toolchain="$root/cmake/velanor-win64-toolchain.cmake"
