@@ -10,11 +10,13 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 "$check" "$root" >"$work/out" 2>&1 || { echo "FAIL : the tree itself:"; cat "$work/out"; failed=1; }
 
-# planted FILE LINE WHAT EXPECTED: a copy of the tree where FILE ends with LINE must fail, with
-# EXPECTED after the file and line number.
+# One copy of the sources, each planted line taken out again after its check.
+mkdir "$work/tree"
+cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools,tests} "$work/tree"
+# planted FILE LINE WHAT EXPECTED: the copy where FILE ends with LINE must fail, with EXPECTED
+# after the file and line number.
 planted() {
-    rm -rf "$work/tree" && mkdir "$work/tree"
-    cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools,tests} "$work/tree"
+    cp "$work/tree/$1" "$work/kept"
     printf '%s\n' "$2" >>"$work/tree/$1"
     local lines
     lines=$(wc -l <"$work/tree/$1")
@@ -27,6 +29,7 @@ planted() {
     else
         echo "ok   : $(head -n 1 "$work/out")"
     fi
+    cp "$work/kept" "$work/tree/$1"
 }
 # plant FILE HEADER: FILE includes HEADER.
 plant() { planted "$1" "#include \"$2\"" "including $2" "includes .*/$2,"; }
