@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "OutputFile.h"
 #include "SaverSettings.h"
+#include "SettingsText.h"
 #include "TComPort.h"
 
 #include <QDir>
@@ -36,23 +37,9 @@
 
 namespace {
 
-const QByteArray StartupFile = "[ComPort1]\r\nPort=COM1\r\nBaudRate=19200\r\nStopBits=1\r\n"
-                               "DataBits=8\r\nParity=None\r\nFlowControl=None\r\n";
 // What StoreSettings and LoadSettings raise, whatever the cause; the window shows it as it is.
 const QString StoreFailed = "Failed to store settings";
 const QString LoadFailed = "Failed to load settings";
-
-// Every setting that the file holds, in one line.
-QString Describe(const TComSettings &s) {
-    return QStringList{s.Port,
-                       NameOf(BaudRateNames(), s.BaudRate),
-                       QString::number(s.CustomBaudRate),
-                       NameOf(DataBitsNames(), s.DataBits),
-                       NameOf(StopBitsNames(), s.StopBits),
-                       NameOf(ParityNames(), s.Parity),
-                       NameOf(FlowControlNames(), s.FlowControl.Kind())}
-        .join(QLatin1Char(' '));
-}
 
 // A port as the window has it: its object name names its section of the file.
 std::unique_ptr<TComPort> WindowPort() {

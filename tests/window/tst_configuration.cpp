@@ -9,6 +9,7 @@
 #include "Files.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
+#include "SettingsText.h"
 #include "SetupDialog.h"
 #include "TComLed.h"
 #include "TComPort.h"
@@ -29,21 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QByteArray StartupFile = "[ComPort1]\r\nPort=COM1\r\nBaudRate=19200\r\nStopBits=1\r\n"
-                               "DataBits=8\r\nParity=None\r\nFlowControl=None\r\n";
-
-// Every setting that the file holds, in one line.
-QString Describe(const TComSettings &s) {
-    return QStringList{s.Port,
-                       NameOf(BaudRateNames(), s.BaudRate),
-                       QString::number(s.CustomBaudRate),
-                       NameOf(DataBitsNames(), s.DataBits),
-                       NameOf(StopBitsNames(), s.StopBits),
-                       NameOf(ParityNames(), s.Parity),
-                       NameOf(FlowControlNames(), s.FlowControl.Kind())}
-        .join(QLatin1Char(' '));
-}
 
 void VerifyErrorBox(const QList<SeenBox> &boxes, const QString &text) {
     QCOMPARE(boxes.size(), 1);
