@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 
+#include "Lockout.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "TScrollBar.h"
@@ -232,7 +233,7 @@ void TForm1::BuildDesign() {
     ComLed2->setAccessibleName(Label13->text());
     ComLed3->setAccessibleName(Label12->text());
 
-    Timer1 = new TTimer(this, 1000);
+    Timer1 = new TTimer(this, static_cast<int>(LockoutPeriod.count()));
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     StatusBar1 = statusBar();

@@ -1,6 +1,7 @@
 #include "WindowSeriesLink.h"
 
 #include "ByteLine.h"
+#include "Lockout.h"
 #include "TComPort.h"
 #include "TTimer.h"
 #include "TransactionState.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr qint64 NsPerMs = 1000000;
 constexpr qint64 MaxSleepMs = 1000;
-// An exchange that starts late on its slot shortens its lockout by a few milliseconds, as the
-// command line's does: the time taken to wake at each lockout's end would otherwise add up from
-// slot to slot at the shortest interval until a slot is skipped.
-constexpr std::chrono::milliseconds CatchUpFrom{20};
-constexpr std::chrono::milliseconds CatchUp{4};
 
 } // namespace
 
@@ -112,10 +108,7 @@ void WindowSeriesLink::WaitForLockoutEnd() {
 TransactionOutcome WindowSeriesLink::Run(ExchangeId id, const QList<int> &arguments,
                                          std::chrono::nanoseconds late) {
     if (Exchanges(id).frame == Exchange::Frame::Command && BoardFree())
-        lockoutEnd_ = QDeadlineTimer(
-            std::chrono::milliseconds(form_.Timer1->Interval()) -
-                std::clamp<std::chrono::nanoseconds>(late - CatchUpFrom, {}, CatchUp),
-            Qt::PreciseTimer);
+        lockoutEnd_ = LockoutEnd(late);
     try {
         return form_.RunForSeries(id, arguments);
     } catch (const EComPort &error) {

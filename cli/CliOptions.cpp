@@ -1,14 +1,12 @@
 #include "CliOptions.h"
 
+#include "Lockout.h"
 #include "OptionTable.h"
 #include "ReadingCommands.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// The board needs one second after each exchange before it takes the next.
-constexpr qint64 LockoutMs = 1000;
 
 // Decimal, or hexadecimal after 0x or $.
 std::optional<int> ParseNumber(const QString &text, int max) {
@@ -79,7 +77,7 @@ CliOptions Parser::Run() {
     }
     if (options_.error.isEmpty())
         Command(positional);
-    if (options_.intervalMs < LockoutMs)
+    if (options_.intervalMs < LockoutPeriod.count())
         Fail(QStringLiteral("--intervalle ne peut pas être inférieur à 1 s : la carte a besoin "
                             "d'une seconde après chaque échange pour interroger ses esclaves"));
     // An interval is between the slots of a series: alone, it would be silently ignored.

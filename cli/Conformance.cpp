@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
+#include "Lockout.h"
 #include "MeasuringLine.h"
 #include "Printable.h"
 #include "Session.h"
@@ -15,7 +16,7 @@ namespace {
 // Characters that come this soon after the exchange were sent with it; later ones are late.
 constexpr qint64 ExtraWindowMs = 100;
 // How long the board is watched after an exchange: the lockout, in which it is to finish.
-constexpr qint64 WatchMs = 1000;
+constexpr qint64 WatchMs = LockoutPeriod.count();
 // A board out of step, waiting for operands that never came, takes each echo test's code for
 // two operand digits: three echo tests fill the longest payload.
 constexpr int ResyncTries = 3;

@@ -100,10 +100,7 @@ TransactionOutcome Session::Run(ExchangeId id, const QList<int> &arguments, Byte
     if (exchange.frame == Exchange::Frame::Command) {
         WaitForBoard();
         if (!timer_.Enabled())
-            lockoutEnd_ = QDeadlineTimer(
-                std::chrono::milliseconds(LockoutMs) -
-                    std::clamp<std::chrono::nanoseconds>(late - CatchUpFrom, {}, CatchUp),
-                Qt::PreciseTimer);
+            lockoutEnd_ = LockoutEnd(late);
     }
     try {
         return Transact(exchange, arguments, line);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteLine.h"
+#include "Lockout.h"
 #include "StopSignals.h"
 #include "TComPort.h"
 #include "TTimer.h"
@@ -14,10 +15,6 @@
 // the lockout timer and the transaction. It shows nothing itself: the outcome says it all.
 class Session : private TransactionView {
 public:
-    static constexpr int LockoutMs = 1000;
-    static constexpr std::chrono::milliseconds CatchUpFrom{20};
-    static constexpr std::chrono::milliseconds CatchUp{4};
-
     // Opens the port with `settings`, its name given by `origin`; raises EComPort, naming the
     // port.
     Session(const TComSettings &settings, PortOrigin origin);
@@ -37,11 +34,8 @@ public:
     // monotonic clock at the moment it is due, not at the timer's tick, which comes later.
     bool WaitForBoard(QDeadlineTimer deadline);
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
-    // default). Serial failures are raised, naming the port. An exchange that starts `late`,
-    // more than CatchUpFrom after the moment it was due (a series' slot), shortens its lockout by
-    // at most CatchUp: at the shortest interval, the time taken to wake at each lockout's end (a
-    // scheduler tick or more on a busy machine) would otherwise add up from slot to slot until
-    // one is skipped.
+    // default). Serial failures are raised, naming the port. An exchange `late` after its slot
+    // (a series') shortens its lockout as LockoutEnd says.
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments, ByteLine *line = nullptr,
                            std::chrono::nanoseconds late = {});
     TComPort &Port() { return port_; }
@@ -61,9 +55,8 @@ private:
 
     StopSignals signals_;
     TComPort port_;
-    TTimer timer_{nullptr, LockoutMs};
+    TTimer timer_{nullptr, static_cast<int>(LockoutPeriod.count())};
     QDeadlineTimer lockoutEnd_{QDeadlineTimer::Forever};
     PortLine line_{port_};
     std::unique_ptr<Transaction> transaction_;
 };
-

@@ -5,6 +5,7 @@
 #include "Accounts.h"
 #include "BoardCommandLine.h"
 #include "BoardSimulator.h"
+#include "Lockout.h"
 #include "PortList.h"
 #include "PtyPeer.h"
 #include "SystemPorts.h"
@@ -17,8 +18,10 @@
 #include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
 // The line's speed is any rate, set and read as termios2, whose kernel header clashes with
 // <termios.h>.
@@ -174,6 +177,11 @@ void ExpectWholeRows(const Csv &csv, const QString &command,
 // A field of a row by the header's name.
 QString Field(const Csv &csv, qsizetype row, const QString &name) {
     return csv.rows.at(row).value(csv.rows.first().indexOf(name));
+}
+
+// When the row's exchange started, in milliseconds after the series' start.
+qint64 StartMs(const Csv &csv, qsizetype row) {
+    return std::llround(Field(csv, row, "temps (s)").toDouble() * 1000);
 }
 
 // No control character, nor a byte that is not text: nothing the board sent can drive the
@@ -730,7 +738,8 @@ void TestCli::exitStatus() {
         QCOMPARE(QString::fromStdString(board.received()), QString());
 }
 
-// Five rows, one a second: the board's lockout paces the series and is never broken.
+// Five rows, one a second: the board's lockout paces the series. A slot that starts late
+// shortens its lockout by at most the catch-up, never more.
 void TestCli::seriesOfFiveAtTheShortestInterval() {
     QTemporaryDir dir;
     BoardSimulator board;
@@ -742,13 +751,14 @@ void TestCli::seriesOfFiveAtTheShortestInterval() {
     const Csv csv = ReadCsv(ReadFile(csvPath));
     ExpectWholeRows(csv, "pression");
     QCOMPARE(csv.rows.size(), 6);
-    QDateTime previous;
-    for (const QStringList &row : csv.rows.mid(1)) {
-        QCOMPARE(row.mid(5, 6), (QStringList{"ok", "26", "127", "02", "02 1A 7F", "0"}));
-        const QDateTime time = QDateTime::fromString(row[2], Qt::ISODateWithMs);
-        if (previous.isValid())
-            QVERIFY2(previous.msecsTo(time) >= 1000, qPrintable(row[2]));
-        previous = time;
+    // The starts are on the monotonic clock, cut to the millisecond: a difference may lose one.
+    const qint64 shortestGapMs = (LockoutPeriod - LockoutCatchUp).count() - 1;
+    for (qsizetype row = 1; row < csv.rows.size(); ++row) {
+        QCOMPARE(csv.rows.at(row).mid(5, 6),
+                 (QStringList{"ok", "26", "127", "02", "02 1A 7F", "0"}));
+        if (row > 1)
+            QVERIFY2(StartMs(csv, row) - StartMs(csv, row - 1) >= shortestGapMs,
+                     qPrintable(csv.rows.at(row).join(',')));
     }
     QCOMPARE(QString::fromStdString(board.received()), QString("0202020202"));
 }
@@ -1450,38 +1460,63 @@ void TestCli::seriesKeepsItsGrid() {
     QCOMPARE(QString::fromStdString(board.received()), QString("0202"));
 }
 
-// Slot k starts k seconds after the start, whatever came before: the time taken to wake at the
-// end of each lockout is not added from slot to slot, which made the starts drift by a
-// millisecond a slot until one was skipped.
+// Slot k starts k seconds after the start, whatever came before: a slot that starts late
+// shortens its lockout as the design allows, so that the slots after it come back to the grid
+// instead of carrying the delay on until one is skipped. The program's own arithmetic is judged,
+// not the machine's waking: the board, the test and velanor-cli run at a real-time priority, so
+// that a busy machine delays none of them, and velanor-cli is stopped for a while during one
+// lockout to make its next slot late.
 void TestCli::startsDoNotDriftFromTheGrid() {
+    const sched_param realTime{1};
+    if (sched_setscheduler(0, SCHED_FIFO, &realTime) != 0)
+        QSKIP("a real-time priority is needed to tell the program's lateness from the machine's");
+    const auto normal = qScopeGuard([] {
+        const sched_param other{0};
+        sched_setscheduler(0, SCHED_OTHER, &other);
+    });
+    // What a real-time thread may still lose on an exchange's start: the column's cut to the
+    // millisecond, and a system call or two.
+    constexpr qint64 ToleranceMs = 2;
+    // velanor-cli stopped this long during a lockout starts its next slot late, short of a skip.
+    constexpr qint64 StoppedMs = LockoutPeriod.count() + 40;
+    constexpr int Slots = 12, StoppedAfter = 4, IntervalMs = 1000;
     QTemporaryDir dir;
     BoardSimulator board;
     board.start();
     const QString csvPath = dir.filePath("pression.csv");
-    const Run run = Cli(Arguments(
-        dir, board, {"pression", "--repeter", "30", "--intervalle", "1s", "--csv", csvPath}));
+    QProcess process;
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", QString::number(Slots), "--intervalle",
+                              QStringLiteral("%1ms").arg(IntervalMs), "--csv", csvPath}));
+    QVERIFY(board.waitReceived(2 * (StoppedAfter + 1), 10000));
+    const auto pid = static_cast<pid_t>(process.processId());
+    kill(pid, SIGSTOP);
+    QThread::msleep(StoppedMs);
+    kill(pid, SIGCONT);
+    const Run run = Finish(process);
     QCOMPARE(run.status, 0);
     const Csv csv = ReadCsv(ReadFile(csvPath));
     ExpectWholeRows(csv, "pression");
-    QCOMPARE(csv.rows.size(), 31);
-    QList<int> offsets; // in milliseconds, as the file has them
+    QCOMPARE(csv.rows.size(), Slots + 1);
+    const auto lateness = [&](qsizetype row) { return StartMs(csv, row) - IntervalMs * (row - 1); };
+    const qint64 from = LockoutCatchUpFrom.count(), most = LockoutCatchUp.count();
     for (qsizetype row = 1; row < csv.rows.size(); ++row) {
+        const QString shown = csv.rows.at(row).join(',');
         QCOMPARE(Field(csv, row, "statut"), QString("ok"));
-        offsets << qRound(Field(csv, row, "temps (s)").toDouble() * 1000) -
-                       static_cast<int>(1000 * (row - 1));
+        QVERIFY2(lateness(row) >= 0, qPrintable(shown));
+        if (row == 1 || row == StoppedAfter + 2)
+            continue;
+        const qint64 before = lateness(row - 1);
+        const qint64 expected = std::max<qint64>(before - std::clamp(before - from, 0LL, most), 0);
+        QVERIFY2(lateness(row) <= expected + ToleranceMs,
+                 qPrintable(QStringLiteral("%1 ms late after %2: %3")
+                                .arg(lateness(row))
+                                .arg(before)
+                                .arg(shown)));
     }
-    // A busy machine wakes some slots late; most start no later than the one before.
-    int steady = 0;
-    QStringList shown = {QString::number(offsets.first())};
-    for (qsizetype i = 1; i < offsets.size(); ++i) {
-        steady += offsets.at(i) <= offsets.at(i - 1);
-        shown << QString::number(offsets.at(i));
-    }
-    QVERIFY2(2 * steady > offsets.size() - 1,
-             qPrintable(QStringLiteral("%1 of %2 starts later than the one before: %3")
-                            .arg(offsets.size() - 1 - steady)
-                            .arg(offsets.size() - 1)
-                            .arg(shown.join(' '))));
+    // The stop made its slot late enough for the catch-up to work.
+    QVERIFY2(lateness(StoppedAfter + 2) > from + most,
+             qPrintable(csv.rows.at(StoppedAfter + 2).join(',')));
 }
 
 // A reply that comes late, around the end of the board's second, is never taken for the next
@@ -1598,8 +1633,8 @@ void TestCli::terminalShowsProgressAndSummary_data() {
                                             "2 créneau sauté."}
                              << "xterm";
     // Without escape sequences: the line is rewritten from its start.
-    QTest::newRow("dumb terminal") << QString() << QStringList{"--repeter", "2"} << values
-                                   << "dumb";
+    QTest::newRow("dumb terminal")
+        << QString() << QStringList{"--repeter", "2"} << values << "dumb";
 }
 
 void TestCli::terminalShowsProgressAndSummary() {
