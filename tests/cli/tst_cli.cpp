@@ -1561,7 +1561,8 @@ void TestCli::lateReplyMakesItsRowDoubtful() {
     QCOMPARE(characters, static_cast<qsizetype>(board.sent().size()));
     QCOMPARE(run.status, doubtfulRows > 0 ? 5 : 0);
     QVERIFY(doubtfulRows <= (lateMs > 0 ? 1 : 0));
-    // The first command's arrival, and the late text's first character after the 3 of the reply.
+    // The first command's arrival, and the late text's first character after the 6 of the reply
+    // ("02", "1A", "7F").
     std::optional<BoardSimulator::Clock::time_point> command;
     std::vector<BoardSimulator::Clock::time_point> sent;
     for (const auto &entry : board.log()) {
@@ -1570,8 +1571,9 @@ void TestCli::lateReplyMakesItsRowDoubtful() {
         if (entry.direction == BoardSimulator::Direction::Sent)
             sent.push_back(entry.time);
     }
-    QVERIFY(command && sent.size() > 3);
-    if (lateMs > 0 && sent[3] - *command < std::chrono::milliseconds(950))
+    constexpr std::size_t ReplyCharacters = 6;
+    QVERIFY(command && sent.size() > ReplyCharacters);
+    if (lateMs > 0 && sent[ReplyCharacters] - *command < std::chrono::milliseconds(950))
         QCOMPARE(doubtfulRows, 1);
 }
 

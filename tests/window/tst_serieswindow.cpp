@@ -471,8 +471,9 @@ void TestSeriesWindow::pausedDisplayKeepsRecording() {
     QVERIFY(window.ChartArea->grab().toImage() != paused);
 }
 
-// The disk fills up during the series (the first row is written while the second exchange's
-// second runs): told once, the file holds the whole rows before, and the window shows them.
+// The disk fills up during the series, once the first row is in the file (it is written while
+// the second exchange's second runs, a second before the next row): told once, the file holds
+// the whole rows before, and the window shows them.
 void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     Bench bench;
     const QString csv = dir_.filePath("full.csv");
@@ -481,11 +482,17 @@ void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    RunSeries(window, {{1500, [&] {
-                            rlimit limited = saved;
-                            limited.rlim_cur = static_cast<rlim_t>(QFileInfo(csv).size() + 10);
-                            setrlimit(RLIMIT_FSIZE, &limited);
-                        }}});
+    QTimer firstRow;
+    QObject::connect(&firstRow, &QTimer::timeout, [&] {
+        if (window.Rows->rowCount() < 1)
+            return;
+        firstRow.stop();
+        rlimit limited = saved;
+        limited.rlim_cur = static_cast<rlim_t>(QFileInfo(csv).size() + 10);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    });
+    firstRow.start(10);
+    RunSeries(window, {});
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(bench.watcher.boxes.size(), 1);
