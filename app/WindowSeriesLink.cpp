@@ -1,6 +1,6 @@
 #include "WindowSeriesLink.h"
 
-#include "ByteLine.h"
+#include "PortLine.h"
 #include "TComPort.h"
 #include "TTimer.h"
 #include "TransactionState.h"

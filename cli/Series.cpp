@@ -1,12 +1,12 @@
 #include "Series.h"
 
-#include "ByteLine.h"
 #include "Chart.h"
 #include "Console.h"
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
+#include "PortLine.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
 #include "SeriesEngine.h"

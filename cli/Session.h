@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteLine.h"
+#include "PortLine.h"
 #include "StopSignals.h"
 #include "TComPort.h"
 #include "TTimer.h"
@@ -66,4 +66,3 @@ private:
     PortLine line_{port_};
     std::unique_ptr<Transaction> transaction_;
 };
-
