@@ -2,9 +2,9 @@
 // RunCommand, which runs the exchange's description through the one transaction, and the
 // window shows it in the trace, the link message, the status line and its message boxes.
 
-#include "ByteLine.h"
 #include "ErrorBox.h"
 #include "Globals.h"
+#include "PortLine.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "TTimer.h"

@@ -15,7 +15,8 @@
 
 namespace {
 
-QString Quoted(const QString &file) {
+// A name as the messages quote it, in guillemets.
+QString Guillemets(const QString &file) {
     return QStringLiteral("« %1 »").arg(file);
 }
 
@@ -126,24 +127,24 @@ void HelpWindow::Load(const QString &file) {
     if (file.isEmpty() || !info.exists())
         return Refuse(QStringLiteral("Le fichier d'aide %1 est introuvable : l'aide ne peut pas "
                                      "être affichée. Faites réinstaller le programme.")
-                          .arg(Quoted(file)));
+                          .arg(Guillemets(file)));
     QFile source(file);
     if (info.isDir() || !source.open(QIODevice::ReadOnly))
         return Refuse(QStringLiteral("Le fichier d'aide %1 ne peut pas être lu : vérifiez que "
                                      "c'est bien un fichier et que vous avez le droit de le lire.")
-                          .arg(Quoted(file)));
+                          .arg(Guillemets(file)));
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return Refuse(QStringLiteral("Le fichier d'aide %1 ne peut pas être lu jusqu'au bout : "
                                      "il est peut-être abîmé. Faites réinstaller le programme.")
-                          .arg(Quoted(file)));
+                          .arg(Guillemets(file)));
     const QString html = QString::fromUtf8(bytes);
     topics_ = HelpTopics(html);
     if (topics_.isEmpty())
         return Refuse(QStringLiteral("Le fichier d'aide %1 ne contient aucune rubrique : ce "
                                      "n'est pas l'aide de ce programme. Faites réinstaller le "
                                      "programme.")
-                          .arg(Quoted(file)));
+                          .arg(Guillemets(file)));
     Viewer->setSearchPaths({info.absolutePath()});
     Viewer->setHtml(html);
     Fill();

@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
-#include "ByteLine.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "Globals.h"
+#include "PortLine.h"
 #include "ScreenPlace.h"
 #include "TComPort.h"
 

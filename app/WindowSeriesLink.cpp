@@ -1,7 +1,7 @@
 #include "WindowSeriesLink.h"
 
-#include "ByteLine.h"
 #include "Lockout.h"
+#include "PortLine.h"
 #include "TComPort.h"
 #include "TTimer.h"
 #include "TransactionState.h"

@@ -4,10 +4,11 @@
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "ExitStatus.h"
+#include "SeriesCsvReader.h"
 
 int DrawChart(const QString &csvPath, const QString &svgPath) {
-    Chart::Skipped skipped;
-    const Chart chart = Chart::FromCsv(csvPath, skipped);
+    SeriesCsvReader::Skipped skipped;
+    const Chart chart = SeriesCsvReader::Read(csvPath, skipped);
     Chart::Save(svgPath, chart.Svg());
     for (const QString &why : skipped.first)
         ReportError(QStringLiteral("%1 : %2").arg(csvPath, why));

@@ -1,14 +1,15 @@
 #include "Series.h"
 
-#include "ByteLine.h"
 #include "Chart.h"
 #include "Console.h"
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
+#include "PortLine.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
+#include "SeriesCsvReader.h"
 #include "SeriesEngine.h"
 #include "Session.h"
 #include "WindowText.h"
@@ -39,8 +40,8 @@ std::unique_ptr<Chart> Appended(const CliOptions &options) {
     if (!options.append || options.csv.isEmpty() || options.csv == QLatin1String("-"))
         return nullptr;
     try {
-        Chart::Skipped skipped;
-        auto chart = std::make_unique<Chart>(Chart::FromCsv(options.csv, skipped));
+        SeriesCsvReader::Skipped skipped;
+        auto chart = std::make_unique<Chart>(SeriesCsvReader::Read(options.csv, skipped));
         if (chart->Rows() > 0)
             return chart;
     } catch (const Exception &error) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteLine.h"
 #include "Lockout.h"
+#include "PortLine.h"
 #include "StopSignals.h"
 #include "TComPort.h"
 #include "TTimer.h"

@@ -13,8 +13,9 @@ namespace {
 
 constexpr qint64 BurstGapMs = 30;
 
-// As the simulator quotes: C escapes for line ends, quotes and backslashes, \xHH for the rest.
-QByteArray Quoted(const QByteArray &text) {
+// A C string literal, as the simulator writes one: C escapes for line ends, quotes and
+// backslashes, \xHH for the rest.
+QByteArray CQuoted(const QByteArray &text) {
     return '"' + Printable(text) + '"';
 }
 
@@ -72,7 +73,7 @@ void Journal::Flush() {
         return;
     const QByteArray label = way_ == Way::Sent ? "PC -> carte" : "carte -> PC";
     const QByteArray stamp = QByteArray::number(first_).rightJustified(8, ' ');
-    const QByteArray line = "[" + stamp + " ms] " + label + " : " + Quoted(burst_);
+    const QByteArray line = "[" + stamp + " ms] " + label + " : " + CQuoted(burst_);
     way_ = Way::None;
     burst_.clear();
     WriteLine(line);

@@ -1,4 +1,4 @@
-#include "ByteLine.h"
+#include "PortLine.h"
 
 #include "Exception.h"
 #include "Journal.h"

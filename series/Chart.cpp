@@ -1,12 +1,10 @@
 #include "Chart.h"
 
-#include "CsvColumns.h"
-#include "Exception.h"
-#include "ExchangeText.h"
+#include "CsvDialect.h"
+#include "FileDoor.h"
+#include "Legible.h"
 
-#include <QTimeZone>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -18,7 +16,6 @@ constexpr double Left = 80;
 constexpr double Right = 740; // the legend goes beyond
 constexpr double Top = 88;
 constexpr double Bottom = 458;
-constexpr qint64 MaxCsvBytes = 256LL << 20;
 // Slices of time: four to a column of pixels when the series fills the axis, and more than one
 // once it has outgrown the first slices, as it then fills more than half of them.
 constexpr qsizetype Slices = 4 * static_cast<qsizetype>(Right - Left);
@@ -28,16 +25,8 @@ constexpr double FirstWidth = 1.0 / 1024;
 constexpr qint64 MaxPoints = 2 * static_cast<qint64>(Right - Left);
 // Up to this many rows, a dot marks each point.
 constexpr qint64 MaxDots = 200;
-// A header with more columns than this is not a series'.
-constexpr qsizetype MaxColumns = 256;
-// A series' header is a line of a few names: one longer than this is not a series'. A row
-// longer than MaxRowBytes is left out unread, so that reading holds no more than that.
-constexpr qsizetype MaxHeaderBytes = 64 << 10;
-constexpr qsizetype MaxRowBytes = 4 << 20;
-// How much of a row, and how many rows, the messages quote; how much of the title is shown.
-constexpr qsizetype QuotedChars = 120;
+// How much of the title is shown.
 constexpr qsizetype TitleChars = 70;
-constexpr int ToldRows = 10;
 
 const char *const Colours[] = {"#1f5fbf", "#2e8b57", "#e08000", "#7b3fa0", "#008b8b", "#8b4513"};
 const char FailedColour[] = "#d00000";
@@ -47,65 +36,6 @@ const char StartColour[] = "#404040";
 const QString HoursColumn = QStringLiteral("heures carte");
 const QString MinutesColumn = QStringLiteral("minutes carte");
 const QString SlaveColumn = QStringLiteral("esclave ");
-
-bool Showable(char32_t code) {
-    const QChar::Category category = QChar::category(code);
-    return category != QChar::Other_Control && category != QChar::Other_Format &&
-           !QChar::isNonCharacter(code);
-}
-
-// The UTF-8 sequence at the start of `bytes`: its length and code point, or 0 if it is not one.
-std::pair<int, char32_t> Utf8(QByteArrayView bytes) {
-    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    const auto lead = static_cast<uchar>(bytes[0]);
-    const int length = lead < 0x80             ? 1
-                       : (lead & 0xE0) == 0xC0 ? 2
-                       : (lead & 0xF0) == 0xE0 ? 3
-                       : (lead & 0xF8) == 0xF0 ? 4
-                                               : 0;
-    if (length == 0 || length > bytes.size())
-        return {0, 0};
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<uchar>(bytes[k]);
-        if ((next & 0xC0) != 0x80)
-            return {0, 0};
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < Least[length] || code > 0x10FFFF || QChar::isSurrogate(code))
-        return {0, 0};
-    return {length, code};
-}
-
-// Text from anywhere made safe to show on a terminal or in XML, as the journal shows bytes:
-// characters as they are, backslashes doubled, \xHH for each byte of a control or format
-// character, a non-character, or what is not UTF-8. Past `most` characters, "…" ends it.
-QString Legible(QByteArrayView bytes, qsizetype most = -1) {
-    QString shown;
-    while (!bytes.isEmpty()) {
-        const auto [length, code] = Utf8(bytes);
-        QString piece;
-        if (length > 0 && code == U'\\')
-            piece = QStringLiteral("\\\\");
-        else if (length > 0 && Showable(code))
-            piece = QStringView(QChar::fromUcs4(code)).toString();
-        else
-            for (const char byte : bytes.first(std::max(length, 1)))
-                piece +=
-                    QLatin1String("\\x") + QLatin1String(QByteArray(1, byte).toHex().toUpper());
-        if (most >= 0 && shown.size() + piece.size() > most)
-            return shown + QStringLiteral("…");
-        shown += piece;
-        bytes = bytes.sliced(std::max(length, 1));
-    }
-    return shown;
-}
-
-// A row of the file as a message quotes it: legible, and short.
-QString Quoted(QByteArrayView row) {
-    return QStringLiteral("« %1 »").arg(
-        Legible(row.first(std::min(row.size(), QuotedChars + 1)), QuotedChars));
-}
 
 // A round step that cuts `span` into five to ten parts: the first of `preferred` that does,
 // else one of 1, 2 or 5 times a power of ten.
@@ -122,10 +52,6 @@ double Step(double span, std::initializer_list<double> preferred = {}) {
 
 QString Label(double value) {
     return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-[[noreturn]] void Fail(const QString &path, const QString &why) {
-    throw Exception(QStringLiteral("%1 : %2").arg(path, why));
 }
 
 // A line through points given in order of time, in pieces. Thinned, it keeps in each column of
@@ -205,129 +131,6 @@ private:
     Point first_, low_, high_, last_;
 };
 
-// The rows of a CSV file given a piece at a time, each handed over as a CsvDialect::Reader has
-// just read it: a reader over the header and the rows not yet handed, so that each reads the
-// file's form from its header. It holds the header and one row at most: a row longer than
-// MaxRowBytes is skipped unread and told.
-class CsvRows {
-public:
-    using Header = std::function<void(const QStringList &names)>;
-    using Row = std::function<void(const CsvDialect::Reader &reader, qint64 line)>;
-    using TooLong = std::function<void(qint64 line, QByteArrayView start)>;
-
-    CsvRows(Header header, Row row, TooLong tooLong)
-        : header_(std::move(header)), row_(std::move(row)), tooLong_(std::move(tooLong)) {}
-
-    void Add(QByteArrayView piece) {
-        if (skipping_)
-            piece = Skip(piece);
-        if (skipping_)
-            return;
-        pending_ += piece;
-        Hand(false);
-    }
-    void End() {
-        if (!skipping_)
-            Hand(true);
-    }
-
-private:
-    // The rest of a row too long to hold: what follows its end.
-    QByteArrayView Skip(QByteArrayView piece) {
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            if (piece[i] == '"')
-                quoted_ = !quoted_;
-            if (piece[i] != '\n')
-                continue;
-            ++linesBefore_;
-            if (!quoted_) {
-                skipping_ = false;
-                return piece.sliced(i + 1);
-            }
-        }
-        return {};
-    }
-    void ReadHeader(bool end) {
-        CsvDialect::Reader reader(pending_);
-        const bool read = reader.Next(MaxColumns + 1);
-        if (read && !reader.Whole() && !end && pending_.size() <= MaxHeaderBytes)
-            return;
-        QStringList names;
-        if (read && (reader.Whole() || end) && reader.FieldCount() <= MaxColumns)
-            for (const QByteArrayView field : reader.Fields())
-                names << QString::fromUtf8(CsvDialect::Unquoted(field));
-        qsizetype length = pending_.size();
-        if (read && reader.Whole()) {
-            length = reader.Text().data() - pending_.constData() + reader.Text().size();
-            length += pending_.at(length) == '\r' ? 2 : 1;
-        }
-        fields_ = names.size();
-        header_(names);
-        headed_ = true;
-        headerBytes_ = pending_.left(length);
-        pending_.remove(0, length);
-    }
-    void Hand(bool end) {
-        if (!headed_)
-            ReadHeader(end);
-        if (!headed_)
-            return;
-        const QByteArray bytes = headerBytes_ + pending_;
-        CsvDialect::Reader reader(bytes);
-        reader.Next(0);
-        qsizetype handed = bytes.size();
-        while (reader.Next(fields_)) {
-            if (!reader.Whole() && !end) {
-                handed = reader.Text().data() - bytes.constData();
-                break;
-            }
-            row_(reader, reader.Line() + linesBefore_);
-        }
-        linesBefore_ +=
-            std::count(bytes.begin() + headerBytes_.size(), bytes.begin() + handed, '\n');
-        pending_ = bytes.sliced(handed);
-        if (pending_.size() <= MaxRowBytes)
-            return;
-        tooLong_(linesBefore_ + headerBytes_.count('\n') + 1, pending_);
-        quoted_ = pending_.count('"') % 2 == 1;
-        linesBefore_ += std::count(pending_.begin(), pending_.end(), '\n');
-        pending_.clear();
-        skipping_ = true;
-    }
-
-    Header header_;
-    Row row_;
-    TooLong tooLong_;
-    QByteArray headerBytes_;
-    QByteArray pending_;
-    qsizetype fields_ = 0;
-    qint64 linesBefore_ = 0;
-    bool headed_ = false;
-    bool skipping_ = false;
-    bool quoted_ = false;
-};
-
-// A row's date and time from its "heure" and "fuseau" fields, of either form: invalid when they
-// are not one.
-QDateTime Clock(QByteArrayView time, QByteArrayView zone) {
-    if (time.size() != 23 || zone.size() != 9 || !zone.startsWith("UTC"))
-        return {};
-    QByteArray text = time.toByteArray();
-    text[10] = 'T';
-    text[19] = '.';
-    const QDateTime local = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
-    const QByteArray offset = zone.sliced(3).toByteArray();
-    bool hours = false;
-    bool minutes = false;
-    const int h = offset.mid(1, 2).toInt(&hours);
-    const int m = offset.mid(4, 2).toInt(&minutes);
-    if (!local.isValid() || !hours || !minutes || (offset[0] != '+' && offset[0] != '-') ||
-        offset[3] != ':' || h > 14 || m > 59)
-        return {};
-    const int seconds = (offset[0] == '-' ? -1 : 1) * (h * 3600 + m * 60);
-    return QDateTime(local.date(), local.time(), QTimeZone(seconds));
-}
-
 bool Earlier(double seconds, qint64 order, double otherSeconds, qint64 otherOrder) {
     return std::pair(seconds, order) < std::pair(otherSeconds, otherOrder);
 }
@@ -366,6 +169,10 @@ QString Chart::Title(const QString &command, const QString &start) {
 
 QByteArray Chart::Title(const QByteArray &command, const QByteArray &start) {
     return "Série « " + command + " » du " + start;
+}
+
+void Chart::Retitle(const QByteArray &command, const QByteArray &start) {
+    title_ = Title(command, start);
 }
 
 std::optional<double> Chart::Value(const QString &column, QByteArrayView text) {
@@ -589,6 +396,10 @@ ChartPicture Chart::Picture() const {
 
 QByteArray Chart::Svg() const {
     return Picture().Svg();
+}
+
+void Chart::Save(const QString &path, const QByteArray &svg) {
+    FileDoor::Replace(path, svg);
 }
 
 namespace {
@@ -875,99 +686,4 @@ void Chart::Contents(ChartPicture &picture, double span) const {
                                         : ChartPicture::Mark::None;
         picture.slices.push_back(std::move(kept));
     }
-}
-
-Chart Chart::FromCsv(const QString &path, Skipped &skipped) {
-    std::optional<Chart> chart;
-    qsizetype time = -1;
-    qsizetype status = -1;
-    qsizetype command = -1;
-    qsizetype clock = -1;
-    qsizetype zone = -1;
-    qsizetype slot = -1;
-    qsizetype fields = 0;
-    QList<qsizetype> columns;
-    QStringList names;
-    const auto header = [&](const QStringList &header) {
-        time = header.indexOf(CsvColumns::Time);
-        status = header.indexOf(CsvColumns::Status);
-        command = header.indexOf(CsvColumns::Command);
-        clock = header.indexOf(CsvColumns::Clock);
-        zone = header.indexOf(CsvColumns::Zone);
-        slot = header.indexOf(CsvColumns::Slot);
-        fields = header.size();
-        if (time < 0 || status < 0 || command < 0 || clock < 0)
-            Fail(path, QStringLiteral("ce n'est pas le fichier CSV d'une série de velanor-cli"));
-        QStringList readings;
-        for (int id = 0; id <= static_cast<int>(ExchangeId::Slaves); ++id)
-            for (const ExchangeText::Column &column : ExchangeText::Columns(ExchangeId(id)))
-                readings << column.name;
-        for (qsizetype c = 0; c < header.size(); ++c)
-            if (readings.contains(header.at(c)) && !names.contains(header.at(c))) {
-                columns << c;
-                names << header.at(c);
-            }
-        chart.emplace(Title(QString(), QString()), names);
-    };
-    const QByteArray ok = ExchangeText::Name(ExchangeText::Result::Ok).toUtf8();
-    const QByteArray skip = ExchangeText::Name(ExchangeText::Result::Skipped).toUtf8();
-    bool titled = false;
-    const auto leaveOut = [&skipped](qint64 line, const QString &why, QByteArrayView text) {
-        if (skipped.count++ < ToldRows)
-            skipped.first << QStringLiteral("ligne %1 %2 : %3").arg(line).arg(why, Quoted(text));
-    };
-    QList<std::optional<double>> values;
-    const auto row = [&](const CsvDialect::Reader &reader, qint64 line) {
-        const std::vector<QByteArrayView> &field = reader.Fields();
-        if (reader.FieldCount() == 1 && field.front().isEmpty())
-            return; // a blank line holds no row
-        if (!reader.Whole())
-            return leaveOut(line, QStringLiteral("incomplète"), reader.Text());
-        if (reader.FieldCount() != fields)
-            return leaveOut(line,
-                            QStringLiteral("illisible (%1 champs au lieu de %2)")
-                                .arg(reader.FieldCount())
-                                .arg(fields),
-                            reader.Text());
-        const std::optional<double> seconds = CsvDialect::Number(field[time]);
-        if (!seconds || *seconds < 0)
-            return leaveOut(
-                line, QStringLiteral("illisible (temps (s) n'est pas un nombre fini positif)"),
-                reader.Text());
-        values.clear();
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            values << Value(names[c], field[columns[c]]);
-            if (!field[columns[c]].isEmpty() && !values.back())
-                return leaveOut(
-                    line, QStringLiteral("illisible (%1 n'est pas un nombre fini)").arg(names[c]),
-                    reader.Text());
-        }
-        bool numbered = false;
-        const qint64 number =
-            slot < 0 ? 0 : CsvDialect::Unquoted(field[slot]).toLongLong(&numbered);
-        const QByteArray state = CsvDialect::Unquoted(field[status]);
-        const QByteArray when = CsvDialect::Unquoted(field[clock]);
-        const std::optional<qint64> slotted = numbered ? std::optional(number) : std::nullopt;
-        const bool starts = zone >= 0 && chart->Starts(*seconds, slotted);
-        if (!chart->Add(*seconds, values,
-                        state == ok     ? Mark::None
-                        : state == skip ? Mark::Skipped
-                                        : Mark::Failed,
-                        slotted,
-                        starts ? Clock(when, CsvDialect::Unquoted(field[zone])) : QDateTime()))
-            return leaveOut(line, QStringLiteral("illisible (temps (s) au-delà de l'axe)"),
-                            reader.Text());
-        if (!titled) {
-            chart->title_ =
-                Title(CsvDialect::Unquoted(field[command]), when.left(19).replace('T', ' '));
-            titled = true;
-        }
-    };
-    const auto tooLong = [&leaveOut](qint64 line, QByteArrayView start) {
-        leaveOut(line, QStringLiteral("trop longue (plus de %1 Mo)").arg(MaxRowBytes >> 20), start);
-    };
-    CsvRows rows(header, row, tooLong);
-    ReadCsv(path, MaxCsvBytes, [&rows](QByteArrayView piece) { rows.Add(piece); });
-    rows.End();
-    return std::move(*chart);
 }

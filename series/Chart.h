@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ChartPicture.h"
-#include "CsvDialect.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +30,8 @@ public:
     Chart(const QString &title, const QStringList &readings);
     // The title of the series of `command` whose first row came at `start`.
     static QString Title(const QString &command, const QString &start);
+    // Titles the chart as Title does, from a file's bytes as they are: made legible when drawn.
+    void Retitle(const QByteArray &command, const QByteArray &start);
     // The value of the reading `column` from its text in a series' row, for Add: none for an
     // empty field; for the clock's and the slaves' replies, which are text, NaN when the text is
     // not an hour, a minute or a state (drawn as none, and told in a note).
@@ -49,23 +50,9 @@ public:
     // The chart as drawn now, and that picture as an SVG file's text.
     ChartPicture Picture() const;
     QByteArray Svg() const;
-
-    // The rows of a CSV file left out of its chart: how many, and what the first few were.
-    struct Skipped {
-        qint64 count = 0;
-        QStringList first;
-    };
-    // The chart of a series' CSV file of either form, read a piece at a time: a row that cannot
-    // be read is left out and told in `skipped`. Raises Exception for a file that cannot be read
-    // or is not a series'.
-    static Chart FromCsv(const QString &path, Skipped &skipped);
     // Writes `svg` to `path`, replacing the file in one step through the door (FileDoor.h): a
     // reader sees the old chart or the new one, never a part. Raises Exception.
     static void Save(const QString &path, const QByteArray &svg);
-    // A series' CSV file, which anyone may have put there, read through the door a piece at a
-    // time: a regular file of at most `maxBytes`. Raises Exception.
-    static void ReadCsv(const QString &path, qint64 maxBytes,
-                        const std::function<void(QByteArrayView)> &piece);
 
 private:
     using Scale = ChartPicture::Scale;

@@ -9,7 +9,7 @@
 #include <chrono>
 
 // What a series needs of the link to the board; the command line gives it over its session, the
-// window will over its port. Every wait ends early once a stop is requested, but
+// window over its port (WindowSeriesLink). Every wait ends early once a stop is requested, but
 // WaitForLockoutEnd's, which is at most the board's second.
 class SeriesLink {
 public:

@@ -3,10 +3,10 @@
 // lockout, and the journal of the line.
 
 #include "BoardSimulator.h"
-#include "ByteLine.h"
 #include "Exchange.h"
 #include "Files.h"
 #include "Journal.h"
+#include "PortLine.h"
 #include "Printable.h"
 #include "TComPort.h"
 #include "TTimer.h"

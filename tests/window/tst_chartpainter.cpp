@@ -254,7 +254,7 @@ qsizetype Inked(const QList<ChartPicture> &pictures, const QImage &rendered) {
 
 } // namespace
 
-class TestChartPicture : public QObject {
+class TestChartPainter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -268,7 +268,7 @@ private slots:
     void viewPaintsThePicture();
 };
 
-void TestChartPicture::paintedAsTheSvgShows_data() {
+void TestChartPainter::paintedAsTheSvgShows_data() {
     QTest::addColumn<std::function<Chart()>>("chart");
     QTest::addColumn<bool>("alone"); // each item compared alone too: all kinds are in these
     QTest::newRow("pression") << std::function<Chart()>([] { return Pressure(30); }) << true;
@@ -282,7 +282,7 @@ void TestChartPicture::paintedAsTheSvgShows_data() {
 // The whole picture a square at a time, then, for a few, each item alone: one left out, or drawn
 // elsewhere, in another colour or another width, shows; the comparison sees each item drawn two
 // pixels aside, and each left out.
-void TestChartPicture::paintedAsTheSvgShows() {
+void TestChartPainter::paintedAsTheSvgShows() {
     QFETCH(std::function<Chart()>, chart);
     QTemporaryDir dir;
     const ChartPicture picture = chart().Picture();
@@ -310,7 +310,7 @@ void TestChartPicture::paintedAsTheSvgShows() {
     QCOMPARE(Differences(items, blank, rendered).size(), inked);
 }
 
-void TestChartPicture::pngSavedThroughTheDoor_data() {
+void TestChartPainter::pngSavedThroughTheDoor_data() {
     QTest::addColumn<QString>("target"); // what stands at the name
     QTest::addColumn<double>("scale");
     QTest::addColumn<bool>("saved");
@@ -326,7 +326,7 @@ void TestChartPicture::pngSavedThroughTheDoor_data() {
 
 // The image replaces what the door lets it replace, and is then a PNG image of the picture's
 // size times the scale; anything else is refused with the file's name, leaving it as it was.
-void TestChartPicture::pngSavedThroughTheDoor() {
+void TestChartPainter::pngSavedThroughTheDoor() {
     QFETCH(QString, target);
     QFETCH(double, scale);
     QFETCH(bool, saved);
@@ -372,7 +372,7 @@ void TestChartPicture::pngSavedThroughTheDoor() {
              "file(1)");
 }
 
-void TestChartPicture::tipTellsTheSliceUnderThePointer_data() {
+void TestChartPainter::tipTellsTheSliceUnderThePointer_data() {
     QTest::addColumn<std::function<Chart()>>("chart");
     QTest::addColumn<double>("seconds"); // where the pointer is, in time
     QTest::addColumn<QString>("tip");    // empty: none
@@ -414,7 +414,7 @@ double Across(const ChartPicture &picture, double seconds) {
     return zone.left() + (seconds - picture.t0) / (picture.t1 - picture.t0) * zone.width();
 }
 
-void TestChartPicture::tipTellsTheSliceUnderThePointer() {
+void TestChartPainter::tipTellsTheSliceUnderThePointer() {
     QFETCH(std::function<Chart()>, chart);
     QFETCH(double, seconds);
     QFETCH(QString, tip);
@@ -425,7 +425,7 @@ void TestChartPicture::tipTellsTheSliceUnderThePointer() {
 
 // The view shows the tip of the slice under the pointer, scaled as the picture is; none once
 // cleared.
-void TestChartPicture::viewTipsAtThePointer() {
+void TestChartPainter::viewTipsAtThePointer() {
     ChartView view;
     view.resize(1920, 1080);
     view.show();
@@ -444,7 +444,7 @@ void TestChartPicture::viewTipsAtThePointer() {
 
 // The view shows the picture as ChartPainter paints it, the new one after each Show, and
 // nothing once cleared.
-void TestChartPicture::viewPaintsThePicture() {
+void TestChartPainter::viewPaintsThePicture() {
     ChartView view;
     view.resize(960, 540);
     const QImage empty = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -460,8 +460,8 @@ void TestChartPicture::viewPaintsThePicture() {
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
-    TestChartPicture test;
+    TestChartPainter test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_chartpicture.moc"
+#include "tst_chartpainter.moc"
