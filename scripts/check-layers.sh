@@ -30,6 +30,9 @@ declare -A allowed=(
     [tests/window]="tests/window tests/window/support tests/support app modules series settings exchange serial tools"
     [tests/wine]="tests/wine tests/window tests/window/support tests/support app modules series settings exchange serial tools"
 )
+# Within the window's library modules/ sits above app/: each panel uses the window, and the
+# window reaches the panels only through the table of modules that app/ declares.
+allowed[app]=${allowed[app]/ modules/}
 
 # Which folder each of our headers is in.
 declare -A owner=()
