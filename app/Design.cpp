@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "Lockout.h"
+#include "ModulePanel.h"
 #include "TComLed.h"
 #include "TComPort.h"
 #include "TScrollBar.h"
@@ -239,7 +240,7 @@ void TForm1::BuildDesign() {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(17);
-    StatusBar1->showMessage(QStringLiteral("Commande de la turbine (Module 3)"));
+    StatusBar1->showMessage(QString::fromUtf8(ModuleTable().front()->status));
 
     BuildMenu();
 }

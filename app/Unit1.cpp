@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "Globals.h"
+#include "ModulePanel.h"
 #include "PortLine.h"
 #include "ScreenPlace.h"
 #include "TComPort.h"
@@ -57,7 +58,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     WireHelp();
     WireSeries();
 
-    CurrentModule = 3;
+    // The design shows the first module's panel, the turbine's, with "Moteur Off" selected.
+    CurrentModule = ModuleTable().front()->number;
     MotorOffSelected = 1;
 }
 

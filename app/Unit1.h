@@ -52,7 +52,7 @@ public:
     // Start-up and quitting
     void Quitter1Click(QObject *Sender); // "&Quitter"
 
-    // Module selection
+    // Module selection, each with its module's panel (ModulePanel)
     void Commandedelaturbine1Click(QObject *Sender);           // "Commande de la &turbine"
     void Mesuredelapression1Click(QObject *Sender);            // "Mesure de la &pression"
     void Horlogetempsrel1Click(QObject *Sender);               // "&Horloge temps réel"

@@ -1,6 +1,7 @@
 // The turbine panel: motor off ("01"), or on ("00") at a 16-bit speed sent high byte first.
 
 #include "Globals.h"
+#include "ModuleTable.h"
 #include "Unit1.h"
 
 #include <QLabel>
@@ -19,7 +20,32 @@ void SplitSpeed(TForm1 &form) {
     form.Label6->setText(Slot(HexByte(SpeedLow)));
 }
 
+// "Moteur Off", and the speed bytes 0 whatever the scroll bar shows until "Moteur On".
+void EnterTurbine(TForm1 &form) {
+    MotorOffSelected = 1;
+    form.RadioButton1->setChecked(true);
+    SpeedHigh = 0;
+    SpeedLow = 0;
+}
+
 } // namespace
+
+// Its entry hides every label that selection touches.
+const ModulePanel TurbinePanel = {
+    .number = 3,
+    .item = &TForm1::Commandedelaturbine1,
+    .select = &TForm1::Commandedelaturbine1Click,
+    .status = "Commande de la turbine (Module 3)",
+    .controls = [](TForm1 &f) -> PanelControls {
+        return {{f.RadioButton1, f.RadioButton2, f.Button1}, {f.ScrollBar1}};
+    },
+    .enter = EnterTurbine,
+};
+
+// "Commande de la &turbine"
+void TForm1::Commandedelaturbine1Click(QObject *) {
+    SelectModule(*this, TurbinePanel);
+}
 
 void TForm1::WireTurbine() {
     OnSelected(RadioButton1, &TForm1::RadioButton1Click);

@@ -30,6 +30,9 @@ declare -A allowed=(
     [tests/window]="tests/window tests/window/support tests/support app modules series settings exchange serial tools"
     [tests/wine]="tests/wine tests/window tests/window/support tests/support app modules series settings exchange serial tools"
 )
+# Within the window's library modules/ sits above app/: each panel uses the window, and the
+# window reaches the panels only through the table of modules that app/ declares.
+allowed[app]=${allowed[app]/ modules/}
 
 # Which folder each of our headers is in.
 declare -A owner=()
@@ -57,7 +60,7 @@ done < <(cd "$root" && grep -Hno '^[[:space:]]*#[[:space:]]*include[[:space:]]*"
 # Each class whole in one library: a member is defined where its class is declared. The library
 # of a folder, and the folder of each class's declaration (a definition with a body, not a
 # forward declaration).
-library() { [ "$1" = modules ] && echo app || echo "$1"; }
+declare -A library=([modules]=app) # a folder not named here is a library of its own
 declare -A declared=()
 while IFS=: read -r file name; do
     declared[$name]=${file%/*}
@@ -71,7 +74,7 @@ while IFS=: read -r file line class; do
     folder=${file%/*}
     home=${declared[$class]:-}
     [ -n "$home" ] || continue # a namespace, or a class of Qt's
-    [ "$(library "$folder")" = "$(library "$home")" ] && continue
+    [ "${library[$folder]:-$folder}" = "${library[$home]:-$home}" ] && continue
     echo "$file:$line: defines a member of $class, which $home declares"
     misplaced=$((misplaced + 1))
 done < <(cd "$root" && grep -HnoE '^[A-Za-z_][^(;=]*[A-Za-z0-9_]+::~?[A-Za-z_][A-Za-z0-9_]*\(' \

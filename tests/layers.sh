@@ -47,6 +47,7 @@ plant series/CsvFile.cpp Unit1.h
 plant cli/main.cpp Unit1.h                 # the command line apart from the window
 plant cli/Session.h TComLed.h
 plant app/Unit1.cpp Session.h              # the window apart from the command line
+plant app/ModuleSelection.cpp ModuleTable.h # the window below its module panels
 plant modules/Pressure.cpp CliOptions.h
 plant tools/TrafficPrinter.cpp Chart.h
 plant tools/BoardSimulator.cpp TComPort.h  # the simulator apart from everything
