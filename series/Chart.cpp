@@ -30,10 +30,8 @@ constexpr qint64 MaxPoints = 2 * static_cast<qint64>(Right - Left);
 constexpr qint64 MaxDots = 200;
 // A header with more columns than this is not a series'.
 constexpr qsizetype MaxColumns = 256;
-// A series' header is a line of a few names: one longer than this is not a series'. A row
-// longer than MaxRowBytes is left out unread, so that reading holds no more than that.
+// A series' header is a line of a few names: one longer than this is not a series'.
 constexpr qsizetype MaxHeaderBytes = 64 << 10;
-constexpr qsizetype MaxRowBytes = 4 << 20;
 // How much of a row, and how many rows, the messages quote; how much of the title is shown.
 constexpr qsizetype QuotedChars = 120;
 constexpr qsizetype TitleChars = 70;
@@ -208,7 +206,7 @@ private:
 // The rows of a CSV file given a piece at a time, each handed over as a CsvDialect::Reader has
 // just read it: a reader over the header and the rows not yet handed, so that each reads the
 // file's form from its header. It holds the header and one row at most: a row longer than
-// MaxRowBytes is skipped unread and told.
+// Chart::MaxRowBytes is skipped unread and told.
 class CsvRows {
 public:
     using Header = std::function<void(const QStringList &names)>;
@@ -286,7 +284,7 @@ private:
         linesBefore_ +=
             std::count(bytes.begin() + headerBytes_.size(), bytes.begin() + handed, '\n');
         pending_ = bytes.sliced(handed);
-        if (pending_.size() <= MaxRowBytes)
+        if (pending_.size() <= Chart::MaxRowBytes)
             return;
         tooLong_(linesBefore_ + headerBytes_.count('\n') + 1, pending_);
         quoted_ = pending_.count('"') % 2 == 1;

@@ -50,6 +50,10 @@ public:
     ChartPicture Picture() const;
     QByteArray Svg() const;
 
+    // A row of a CSV file longer than this is left out of its chart unread, so that reading
+    // holds no more than that.
+    static constexpr qsizetype MaxRowBytes = 4 << 20;
+
     // The rows of a CSV file left out of its chart: how many, and what the first few were.
     struct Skipped {
         qint64 count = 0;
