@@ -79,7 +79,8 @@ std::pair<QString, QString> CommandTerm(const CommandEntry &command) {
     return {bold.join(QLatin1Char(' ')), words.join(QLatin1Char(' '))};
 }
 
-QString Quoted(QString text) {
+// `text` as one word of bash.
+QString ShellQuoted(QString text) {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("'\\''")) +
            QLatin1Char('\'');
 }
@@ -165,7 +166,8 @@ QString CompletionWords() {
             !option.words.isEmpty())
             kinds += QStringLiteral(" [%1]=%2").arg(option.name, KindWord(option.kind));
         if (!option.words.isEmpty())
-            words += QStringLiteral(" [%1]=%2").arg(option.name, Quoted(option.words.join(' ')));
+            words +=
+                QStringLiteral(" [%1]=%2").arg(option.name, ShellQuoted(option.words.join(' ')));
     }
     QMap<QString, QStringList> firstWords; // "turbine": on, off
     for (const CommandEntry &command : Commands()) {
@@ -177,7 +179,7 @@ QString CompletionWords() {
     }
     for (auto command = firstWords.cbegin(); command != firstWords.cend(); ++command) {
         kinds += QStringLiteral(" [%1]=words").arg(command.key());
-        words += QStringLiteral(" [%1]=%2").arg(command.key(), Quoted(command->join(' ')));
+        words += QStringLiteral(" [%1]=%2").arg(command.key(), ShellQuoted(command->join(' ')));
     }
     for (const QString &name : CommandNames()) {
         QStringList goes;
@@ -188,13 +190,13 @@ QString CompletionWords() {
         for (const OptionEntry &option : Options())
             if (GoesWith(option.scope, kind))
                 goes << option.name;
-        scopes += QStringLiteral(" [%1]=%2").arg(name, Quoted(goes.join(' ')));
+        scopes += QStringLiteral(" [%1]=%2").arg(name, ShellQuoted(goes.join(' ')));
     }
     return QStringLiteral("_velanor_cli_commands=%1\n_velanor_cli_valued=%2\n"
                           "_velanor_cli_switches=%3\n"
                           "declare -gA _velanor_cli_kinds=(%4)\n"
                           "declare -gA _velanor_cli_words=(%5)\n"
                           "declare -gA _velanor_cli_options_of=(%6)\n")
-        .arg(Quoted(CommandNames().join(' ')), Quoted(valued.join(' ')), Quoted(switches.join(' ')),
-             kinds.trimmed(), words.trimmed(), scopes.trimmed());
+        .arg(ShellQuoted(CommandNames().join(' ')), ShellQuoted(valued.join(' ')),
+             ShellQuoted(switches.join(' ')), kinds.trimmed(), words.trimmed(), scopes.trimmed());
 }
