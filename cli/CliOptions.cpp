@@ -4,6 +4,7 @@
 #include "OptionTable.h"
 #include "ReadingCommands.h"
 
+#include <QMap>
 #include <QRegularExpression>
 
 namespace {
@@ -97,9 +98,12 @@ bool Parser::Option(const QString &word) {
     if (word == QLatin1String("-h"))
         return Option(QStringLiteral("--help"));
     const QString name = word.section(QLatin1Char('='), 0, 0);
-    if (name == QLatin1String(ManualSwitch) || name == QLatin1String(CompletionSwitch)) {
-        hidden_ = name == QLatin1String(ManualSwitch) ? CliOptions::Mode::Manual
-                                                      : CliOptions::Mode::Completion;
+    static const QMap<QString, CliOptions::Mode> hidden = {
+        {QLatin1String(ManualSwitch), CliOptions::Mode::Manual},
+        {QLatin1String(CompletionSwitch), CliOptions::Mode::Completion},
+        {QLatin1String(ReadmeSwitch), CliOptions::Mode::Readme}};
+    if (hidden.contains(name)) {
+        hidden_ = hidden.value(name);
         return true;
     }
     const OptionEntry *option = FindOption(name);

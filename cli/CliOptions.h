@@ -7,14 +7,25 @@
 #include <QString>
 #include <optional>
 
-// Switches left out of --help, for the build: they print the manual page's reference sections
-// and the completion's word lists, made from the same table as the parser.
+// Switches left out of --help, for the build: they print the manual page's reference sections,
+// the completion's word lists and the README's tables, made from the same table as the parser.
 constexpr char ManualSwitch[] = "--aide-man";
 constexpr char CompletionSwitch[] = "--aide-completion";
+constexpr char ReadmeSwitch[] = "--aide-readme";
 
 // What the command line asks for. Parse() never raises: a bad command line gives `error`.
 struct CliOptions {
-    enum class Mode { Help, Version, Manual, Completion, Ports, Exchange, Conformance, Chart };
+    enum class Mode {
+        Help,
+        Version,
+        Manual,
+        Completion,
+        Readme,
+        Ports,
+        Exchange,
+        Conformance,
+        Chart
+    };
 
     Mode mode = Mode::Help;
     ExchangeId exchange = ExchangeId::EchoTest;

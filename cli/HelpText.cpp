@@ -1,5 +1,6 @@
 #include "HelpText.h"
 
+#include "CliOptions.h"
 #include "OptionTable.h"
 
 #include <QMap>
@@ -32,11 +33,9 @@ QStringList Unbreakable(const QString &text) {
     return words;
 }
 
-// "  TERM" then `text` from `indent`, in lines of Width columns at most.
-QString Entry(const QString &term, const QString &text, qsizetype indent = HelpColumn) {
-    QString out = QStringLiteral("  ") + term;
-    out += out.size() + 2 <= indent ? QString(indent - out.size(), QLatin1Char(' '))
-                                    : QStringLiteral("  ");
+// `out`, a line begun, then `text` in lines of Width columns at most, those after the first
+// from `indent`, and the end of the line.
+QString Wrapped(QString out, const QString &text, qsizetype indent) {
     qsizetype column = out.size();
     bool first = true;
     for (const QString &word : Unbreakable(text)) {
@@ -54,6 +53,21 @@ QString Entry(const QString &term, const QString &text, qsizetype indent = HelpC
     return out + QLatin1Char('\n');
 }
 
+// "  TERM" then `text` from `indent`.
+QString Entry(const QString &term, const QString &text, qsizetype indent = HelpColumn) {
+    QString out = QStringLiteral("  ") + term;
+    out += out.size() + 2 <= indent ? QString(indent - out.size(), QLatin1Char(' '))
+                                    : QStringLiteral("  ");
+    return Wrapped(out, text, indent);
+}
+
+QStringList RowStatusNames() {
+    QStringList names;
+    for (const RowStatusEntry &status : RowStatuses())
+        names << ExchangeText::Name(status.result);
+    return names;
+}
+
 QString Term(const QString &name, const QString &argument) {
     return argument.isEmpty() ? name : name + QLatin1Char(' ') + argument;
 }
@@ -61,6 +75,13 @@ QString Term(const QString &name, const QString &argument) {
 QString Escape(QString text) {
     return text.replace(QLatin1Char('\\'), QLatin1String("\\e"))
         .replace(QLatin1Char('-'), QLatin1String("\\-"));
+}
+
+// A plain text of the table in roff, its guillemets kept with what they quote.
+QString Roff(const QString &text) {
+    return Escape(text)
+        .replace(QStringLiteral("« "), QLatin1String("\\(Fo\\~"))
+        .replace(QStringLiteral(" »"), QLatin1String("\\~\\(Fc"));
 }
 
 // A term of the manual page: its words as typed in bold, what the user chooses in italics.
@@ -79,9 +100,31 @@ std::pair<QString, QString> CommandTerm(const CommandEntry &command) {
     return {bold.join(QLatin1Char(' ')), words.join(QLatin1Char(' '))};
 }
 
-QString Quoted(QString text) {
+// `text` as one word of bash.
+QString ShellQuoted(QString text) {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("'\\''")) +
            QLatin1Char('\'');
+}
+
+// A plain text of the table in a Markdown table's cell: the options it names as code.
+QString Markdown(QString text) {
+    static const QRegularExpression option(QStringLiteral("(--[a-z]+)"));
+    return text.replace(QLatin1Char('|'), QLatin1String("\\|"))
+        .replace(option, QStringLiteral("`\\1`"));
+}
+
+QString MarkdownRow(const QString &first, const QString &second) {
+    return QStringLiteral("| %1 | %2 |\n").arg(first, second);
+}
+
+QString MarkdownHeading(const QString &first, const QString &second) {
+    return MarkdownRow(first, second) + MarkdownRow(QStringLiteral("---"), QStringLiteral("---"));
+}
+
+// One of the README's blocks, between the comments that readme.sh finds it by.
+QString ReadmeBlock(const QString &name, const QString &text) {
+    return QStringLiteral("<!-- velanor-cli %1 : %2 -->\n\n%3\n<!-- fin : %2 -->\n")
+        .arg(QLatin1String(ReadmeSwitch), name, text);
 }
 
 QString KindWord(ValueKind kind) {
@@ -120,15 +163,12 @@ notés au journal et comptés dans la colonne « écartés ». Ceux venus après
 réponse, pendant la seconde de repos de la carte, rendent la ligne « douteux » et
 sont ajoutés à son « reçu ».
 
-Statuts d'une ligne : ok, pas d'écho, mauvais écho, pas de réponse, réponse
-courte, réponse illisible, douteux, créneau sauté, erreur du port.
-
-Codes de sortie :
 )");
+    out += Wrapped(QString(), "Statuts d'une ligne : " + RowStatusNames().join(", ") + '.', 0);
+    out += QStringLiteral("\nCodes de sortie :\n");
     for (const StatusEntry &status : Statuses())
         out += Entry(status.code, status.help, StatusColumn);
-    return out + QStringLiteral("Pour une série : 1 si un échange a échoué, sinon 5 si une "
-                                "réponse était courte,\nsinon 0.\n");
+    return out + Wrapped(QString(), SeriesRule(), 0);
 }
 
 QString ManualSections() {
@@ -143,7 +183,11 @@ QString ManualSections() {
         out += QStringLiteral(".TP\n") + ManualTerm(option.name, option.argument) + option.manual +
                '\n';
     out += QStringLiteral(".PP\n") + QString::fromUtf8(Durations) +
-           QStringLiteral("\n.SH \"CODE DE RETOUR\"\n");
+           QStringLiteral("\n.SH \"COLONNES DU CSV\"\n");
+    for (const ColumnEntry &column : CsvColumnEntries())
+        out += QStringLiteral(".TP\n") + (column.named ? ".B" : ".I") +
+               QStringLiteral(" \"%1\"\n%2\n").arg(Escape(column.name), Roff(column.help));
+    out += QStringLiteral(".SH \"CODE DE RETOUR\"\n");
     static const QRegularExpression split(QStringLiteral("^([0-9+]*)(.*)$"));
     for (const StatusEntry &status : Statuses()) {
         const auto match = split.match(status.code);
@@ -153,7 +197,29 @@ QString ManualSections() {
                     : QStringLiteral(".BI %1 %2\n").arg(match.captured(1), match.captured(2))) +
                status.manual + '\n';
     }
-    return out;
+    return out + QStringLiteral(".PP\n") + Roff(SeriesRule()) + '\n';
+}
+
+QString ReadmeTables() {
+    QStringList commands;
+    for (const CommandEntry &command : Commands())
+        commands << '`' + Term(command.name, command.arguments) + '`';
+    QString statuses = MarkdownHeading(QStringLiteral("Code de sortie"), QStringLiteral("Sens"));
+    for (const StatusEntry &status : Statuses())
+        statuses += MarkdownRow(status.code, Markdown(status.help));
+    QString columns = MarkdownHeading(QStringLiteral("Colonne"), QStringLiteral("Contenu"));
+    for (const ColumnEntry &column : CsvColumnEntries())
+        columns += MarkdownRow(column.named ? '`' + column.name + '`' : column.name,
+                               Markdown(column.help));
+    QString limits = MarkdownHeading(QStringLiteral("Limite"), QStringLiteral("Valeur"));
+    for (const LimitEntry &limit : Limits())
+        limits += MarkdownRow(Markdown(limit.what), limit.value);
+    return ReadmeBlock(QStringLiteral("commandes"),
+                       "Commandes : " + commands.join(QStringLiteral(", ")) + ".\n") +
+           ReadmeBlock(QStringLiteral("codes de sortie"),
+                       statuses + '\n' + Markdown(SeriesRule()) + '\n') +
+           ReadmeBlock(QStringLiteral("colonnes du CSV"), columns) +
+           ReadmeBlock(QStringLiteral("limites"), limits);
 }
 
 QString CompletionWords() {
@@ -165,7 +231,8 @@ QString CompletionWords() {
             !option.words.isEmpty())
             kinds += QStringLiteral(" [%1]=%2").arg(option.name, KindWord(option.kind));
         if (!option.words.isEmpty())
-            words += QStringLiteral(" [%1]=%2").arg(option.name, Quoted(option.words.join(' ')));
+            words +=
+                QStringLiteral(" [%1]=%2").arg(option.name, ShellQuoted(option.words.join(' ')));
     }
     QMap<QString, QStringList> firstWords; // "turbine": on, off
     for (const CommandEntry &command : Commands()) {
@@ -177,7 +244,7 @@ QString CompletionWords() {
     }
     for (auto command = firstWords.cbegin(); command != firstWords.cend(); ++command) {
         kinds += QStringLiteral(" [%1]=words").arg(command.key());
-        words += QStringLiteral(" [%1]=%2").arg(command.key(), Quoted(command->join(' ')));
+        words += QStringLiteral(" [%1]=%2").arg(command.key(), ShellQuoted(command->join(' ')));
     }
     for (const QString &name : CommandNames()) {
         QStringList goes;
@@ -188,13 +255,13 @@ QString CompletionWords() {
         for (const OptionEntry &option : Options())
             if (GoesWith(option.scope, kind))
                 goes << option.name;
-        scopes += QStringLiteral(" [%1]=%2").arg(name, Quoted(goes.join(' ')));
+        scopes += QStringLiteral(" [%1]=%2").arg(name, ShellQuoted(goes.join(' ')));
     }
     return QStringLiteral("_velanor_cli_commands=%1\n_velanor_cli_valued=%2\n"
                           "_velanor_cli_switches=%3\n"
                           "declare -gA _velanor_cli_kinds=(%4)\n"
                           "declare -gA _velanor_cli_words=(%5)\n"
                           "declare -gA _velanor_cli_options_of=(%6)\n")
-        .arg(Quoted(CommandNames().join(' ')), Quoted(valued.join(' ')), Quoted(switches.join(' ')),
-             kinds.trimmed(), words.trimmed(), scopes.trimmed());
+        .arg(ShellQuoted(CommandNames().join(' ')), ShellQuoted(valued.join(' ')),
+             ShellQuoted(switches.join(' ')), kinds.trimmed(), words.trimmed(), scopes.trimmed());
 }

@@ -1,10 +1,16 @@
 #include "OptionTable.h"
 
 #include "ConfigurationFile.h"
+#include "CsvColumns.h"
+#include "CsvRows.h"
 #include "HelpExamples.h"
+#include "Lockout.h"
 #include "ReadingCommands.h"
+#include "SeriesEngine.h"
 
 #include <QDir>
+#include <csignal>
+#include <iterator>
 
 const QList<Choice<TDataBits>> DataBitsChoices = {{"5", TDataBits::dbFive},
                                                   {"6", TDataBits::dbSix},
@@ -65,7 +71,10 @@ QList<OptionEntry> MakeOptions() {
 /dev/serial/by\-id/usb\-…, ttyUSB0 ou COM1 (/dev/ttyS0).)"},
         {OptionId::BaudRate, "--vitesse", "BAUDS", K::Number, S::Line, CommonRates,
          "vitesse de la ligne (par exemple 19200)",
-         R"(Vitesse de la ligne, de 50 à 4000000 bauds, au lieu de celle du fichier (19200 pour la carte).)"},
+         QStringLiteral("Vitesse de la ligne, de %1 à %2 bauds, au lieu de celle du fichier (19200 "
+                        "pour la carte).")
+             .arg(MinBaudRate)
+             .arg(MaxBaudRate)},
         {OptionId::DataBits, "--bits", "N", K::Words, S::Line, ShownWords(DataBitsChoices),
          "bits de données : " + Alternatives(ShownWords(DataBitsChoices)),
          R"(Bits de données\~: 5, 6, 7 ou 8.)"},
@@ -117,19 +126,23 @@ série s'arrête (code 4) une fois la ligne de l'échange en cours écrite dans 
          {},
          "avec --repeter ou --duree, l'écart entre deux créneaux : 1 s au moins (par défaut 1s) ; "
          "un créneau où la carte est encore occupée est sauté",
-         R"(Avec \fB\-\-repeter\fR ou \fB\-\-duree\fR (seul, il est refusé)\~: écart entre deux créneaux, 1 s au moins (la carte a besoin d'une seconde après
+         QStringLiteral(
+             R"(Avec \fB\-\-repeter\fR ou \fB\-\-duree\fR (seul, il est refusé)\~: écart entre deux créneaux, 1 s au moins (la carte a besoin d'une seconde après
 chaque échange)\~; 1 s par défaut.
 Une valeur plus courte est refusée.
 Le créneau \fIk\fR commence \fIk\fR intervalles après le départ, sur une horloge
-monotone\~; si la carte est encore occupée plus de 100 ms après son créneau, le créneau est
+monotone\~; si la carte est encore occupée plus de %1 ms après son créneau, le créneau est
 sauté et compté, jamais rattrapé.
-À 1 s, chaque échange suit la fin du repos du précédent\~; un retard de plus de 20 ms sur la
-grille raccourcit le repos suivant d'au plus 4 ms, pour que le retard ne s'ajoute pas d'une
+À 1 s, chaque échange suit la fin du repos du précédent\~; un retard de plus de %2 ms sur la
+grille raccourcit le repos suivant d'au plus %3 ms, pour que le retard ne s'ajoute pas d'une
 ligne à l'autre.
 Avant chaque échange, les caractères qui attendent dans le tampon de réception sont écartés,
 notés au journal et comptés dans la ligne.
 Ceux qui viennent après la réponse, pendant la seconde de repos de la carte, rendent la ligne
-\(Fo\~douteux\~\(Fc\~: ils sont ajoutés aux octets reçus, les valeurs restent vides.)"},
+\(Fo\~douteux\~\(Fc\~: ils sont ajoutés aux octets reçus, les valeurs restent vides.)")
+             .arg(SeriesEngine::LatenessMs)
+             .arg(LockoutCatchUpFrom.count())
+             .arg(LockoutCatchUp.count())},
         {OptionId::Csv,
          "--csv",
          "FICHIER",
@@ -138,14 +151,10 @@ Ceux qui viennent après la réponse, pendant la seconde de repos de la carte, r
          {},
          "une ligne par créneau dans FICHIER (« - » : la sortie), séparée par des virgules, "
          "nombres à point (RFC 4180)",
-         R"(Écrit une ligne par créneau dans \fIFICHIER\fR (\(Fo\~\-\~\(Fc\~: la sortie standard)\~:
-créneau, temps écoulé en secondes (horloge monotone), date et heure locales, fuseau
-(\(Fo\~UTC+01:00\~\(Fc), commande, statut, une colonne par lecture (la valeur de l'octet
-pour une grandeur, le texte reçu pour l'heure de la carte et les esclaves), octets envoyés,
-octets reçus, caractères écartés, date et heure du départ de la série (les séries ajoutées
-par \fB\-\-ajouter\fR repartent du créneau 0\~; cette colonne les distingue).
-Statuts\~: ok, pas d'écho, mauvais écho, pas de réponse, réponse courte, réponse illisible,
-douteux, créneau sauté, erreur du port.
+         R"(Écrit une ligne par créneau dans \fIFICHIER\fR (\(Fo\~\-\~\(Fc\~: la sortie standard), dans
+les colonnes que décrit
+.B COLONNES DU CSV
+plus bas.
 Sans autre option, le fichier suit la RFC 4180 (virgules, point décimal, UTF\-8).
 Chaque ligne est écrite entière et aussitôt\~; une série arrêtée par Ctrl+C, SIGTERM, un
 adaptateur débranché ou un disque plein ne laisse que des lignes entières et dit pourquoi
@@ -347,45 +356,138 @@ N'ouvre aucun port et ne lit pas le fichier de configuration.)"},
          E::EchoTest,
          {},
          "dessine dans SVG le graphique d'une série déjà écrite dans CSV (l'une ou l'autre forme)",
-         R"(Dessine dans \fISVG\fR le graphique de la série écrite dans \fICSV\fR, de l'une ou
+         QStringLiteral(
+             R"(Dessine dans \fISVG\fR le graphique de la série écrite dans \fICSV\fR, de l'une ou
 l'autre forme (voir \fB\-\-graphique\fR), lu par morceaux\~: une ligne illisible ou de plus
-de 4 Mo est laissée hors du graphique et signalée.)"},
+de %1 Mo est laissée hors du graphique et signalée.)")
+             .arg(CsvRows::MaxRowBytes >> 20)},
     };
 }
 
 QList<StatusEntry> MakeStatuses() {
     auto code = [](ExitStatus status) { return QString::number(Code(status)); };
     return {
-        {code(ExitStatus::Done), "fait",
-         R"(Fait (série\~: chaque échange a réussi\~; conformité\~: la carte est conforme).)"},
+        {code(ExitStatus::Done), "fait", R"(Fait (conformité\~: la carte est conforme).)"},
         {code(ExitStatus::TransmissionFailed), "transmission échouée (pas d'écho, mauvais écho)",
          R"(Transmission échouée (écho faux ou absent), ou carte non conforme.
 Un écho faux est nommé\~: \(Fo\~Mauvais écho\~: \(Fo\~03\~\(Fc reçu, \(Fo\~02\~\(Fc
-attendu.\~\(Fc
-Pour une série\~: un échange au moins a échoué sur l'écho.)"},
+attendu.\~\(Fc)"},
         {code(ExitStatus::CommandLine),
-         "ligne de commande incorrecte, un même fichier pour deux usages ou aucun port",
-         R"(Ligne de commande incorrecte, \-\-csv et \-\-journal sur un même fichier, ou aucun port
-à ouvrir\~: \fB\-\-config\fR désigne un fichier absent, ou ni \fB\-\-port\fR ni le fichier ne
-donnent de port.)"},
-        {code(ExitStatus::Port), "erreur du port",
+         "ligne de commande incorrecte, un même fichier pour deux usages (deux de --config, "
+         "--csv, --journal et --graphique, ou le CSV et le SVG de graphique), ou aucun port",
+         R"(Ligne de commande incorrecte, un même fichier pour deux usages (deux de \fB\-\-config\fR,
+\fB\-\-csv\fR, \fB\-\-journal\fR et \fB\-\-graphique\fR, ou le \fICSV\fR et le \fISVG\fR de
+\fBgraphique\fR), ou aucun port à ouvrir\~: \fB\-\-config\fR désigne un fichier absent, ou ni
+\fB\-\-port\fR ni le fichier ne donnent de port.)"},
+        {code(ExitStatus::Port), "erreur du port, ou fichier de configuration illisible",
          R"(Erreur du port, avec le texte de la couche série et son numéro d'erreur, ou port du fichier
-de configuration refusé (ni port série ni terminal de ce compte).)"},
+de configuration refusé (ni port série ni terminal de ce compte), ou fichier de configuration
+illisible.)"},
         {code(ExitStatus::File),
-         "fichier CSV, graphique ou journal impossible à lire ou à écrire (un CSV qui n'est pas "
-         "vide sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées hors "
-         "du graphique)",
+         "fichier CSV, graphique ou journal impossible à lire ou à écrire (tube nommé sans "
+         "lecteur, tube fermé, lien d'un autre compte, disque plein, limite de taille) ; CSV non "
+         "vide sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées "
+         "hors du graphique",
          R"(Fichier CSV, graphique ou journal impossible à lire ou à écrire\~: un tube nommé sans lecteur
 (aussitôt), le lien symbolique d'un autre compte que le vôtre ou root (à n'importe quel nom du
 chemin), un disque plein (l'échange en cours finit d'abord sur la ligne)\~; ou CSV non vide sans
 \fB\-\-ajouter\fR ni \fB\-\-remplacer\fR\~; ou, pour \fBgraphique\fR, des lignes illisibles
 laissées hors du graphique, qui est tout de même écrit.)"},
-        {code(ExitStatus::Reply), "réponse courte, absente, illisible ou douteuse",
-         R"(Réponse courte, absente, illisible ou douteuse (une série\~: aucun échec d'écho, mais une telle
-réponse).)"},
-        {QString::number(SignalCode(0)) + "+N", "série arrêtée par le signal N",
-         R"(Série ou essai arrêté par le signal \fIN\fR (130 pour Ctrl+C)\~; un SIGHUP ignoré au
-lancement (\fBnohup\fR) le reste.)"},
+        {code(ExitStatus::Reply),
+         "réponse courte, absente, illisible ou douteuse (des caractères venus après elle, "
+         "pendant la seconde de repos)",
+         R"(Réponse courte, absente, illisible ou douteuse (des caractères venus après elle, pendant
+la seconde de repos de la carte).)"},
+        {QString::number(SignalCode(0)) + "+N",
+         QStringLiteral("série arrêtée par le signal N (%1 pour Ctrl+C, %2 pour SIGTERM)")
+             .arg(SignalCode(SIGINT))
+             .arg(SignalCode(SIGTERM)),
+         QStringLiteral(
+             R"(Série ou essai arrêté par le signal \fIN\fR (%1 pour Ctrl+C)\~; un SIGHUP ignoré au
+lancement (\fBnohup\fR) le reste.)")
+             .arg(SignalCode(SIGINT))},
+    };
+}
+
+// What a series' status follows from, for each status a row can give it.
+QString SeriesCase(ExitStatus status) {
+    switch (status) {
+    case ExitStatus::TransmissionFailed:
+        return QStringLiteral("un échange a échoué sur l'écho");
+    case ExitStatus::Reply:
+        return QStringLiteral("une réponse était courte, absente, illisible ou douteuse");
+    case ExitStatus::Done:
+    case ExitStatus::CommandLine:
+    case ExitStatus::Port:
+    case ExitStatus::File:
+        break;
+    }
+    return {};
+}
+
+QList<RowStatusEntry> MakeRowStatuses() {
+    using R = ExchangeText::Result;
+    return {
+        {R::Ok, {}},
+        {R::NoEcho, {}},
+        {R::WrongEcho, {}},
+        {R::NoReply, {}},
+        {R::ShortReply, {}},
+        {R::Unreadable, {}},
+        {R::Doubtful, "des caractères sont venus après la réponse, pendant la seconde de repos"},
+        {R::Skipped, QStringLiteral("la carte était encore occupée plus de %1 ms après le créneau")
+                         .arg(SeriesEngine::LatenessMs)},
+        {R::PortError, "la série s'arrête"},
+    };
+}
+
+QList<ColumnEntry> MakeColumns() {
+    QStringList statuses;
+    for (const RowStatusEntry &status : RowStatuses()) {
+        statuses << QStringLiteral("« %1 »").arg(ExchangeText::Name(status.result));
+        if (!status.note.isEmpty())
+            statuses.last() += QStringLiteral(" (%1)").arg(status.note);
+    }
+    return {
+        {CsvColumns::Slot, true, "numéro du créneau, 0, 1, 2…"},
+        {CsvColumns::Time, true,
+         "secondes écoulées depuis le départ, horloge monotone (ne recule pas au changement "
+         "d'heure)"},
+        {CsvColumns::Clock, true, "date et heure locales à la milliseconde"},
+        {CsvColumns::Zone, true, "décalage de l'heure locale, « UTC+01:00 »"},
+        {CsvColumns::Command, true, "la commande"},
+        {CsvColumns::Status, true, "le statut de la ligne : " + statuses.join(", ")},
+        {"une colonne par lecture", false,
+         "nommée comme la lecture : la valeur de l'octet (0 à 255) pour une grandeur "
+         "(« pression »), le texte reçu pour l'heure de la carte et les esclaves "
+         "(« esclave 1 ») ; vide si l'échange a échoué"},
+        {CsvColumns::Sent, true, "les octets envoyés, comme dans la fenêtre"},
+        {CsvColumns::Received, true,
+         QStringLiteral("les octets reçus, comme dans la fenêtre ; pour une ligne « %1 », suivis "
+                        "de ceux venus pendant le repos")
+             .arg(ExchangeText::Name(ExchangeText::Result::Doubtful))},
+        {CsvColumns::Discarded, true,
+         "caractères venus hors de tout échange, écartés avant celui-ci"},
+        {CsvColumns::Run, true,
+         "date et heure locales du départ de la série : les séries ajoutées au même fichier "
+         "(--ajouter) repartent du créneau 0 et du temps 0, cette colonne les distingue"},
+    };
+}
+
+QList<LimitEntry> MakeLimits() {
+    return {
+        {"vitesse de la ligne (--vitesse)",
+         QStringLiteral("de %1 à %2 bauds").arg(MinBaudRate).arg(MaxBaudRate)},
+        {"retard d'un échange sur son créneau, au-delà duquel le créneau est sauté",
+         QStringLiteral("%1 ms").arg(SeriesEngine::LatenessMs)},
+        {"retard d'un échange sur la grille au-delà duquel, à l'intervalle de 1 s, le repos "
+         "suivant est raccourci",
+         QStringLiteral("%1 ms").arg(LockoutCatchUpFrom.count())},
+        {"raccourci du repos qui suit un tel retard",
+         QStringLiteral("%1 ms au plus").arg(LockoutCatchUp.count())},
+        {"ligne d'un CSV que graphique dessine ; plus longue, elle est laissée hors du graphique "
+         "et signalée",
+         QStringLiteral("%1 Mo").arg(CsvRows::MaxRowBytes >> 20)},
     };
 }
 
@@ -433,4 +535,29 @@ bool GoesWith(Scope scope, CommandKind kind) {
 const QList<StatusEntry> &Statuses() {
     static const QList<StatusEntry> statuses = MakeStatuses();
     return statuses;
+}
+
+QString SeriesRule() {
+    QStringList cases;
+    for (auto status = std::rbegin(SeriesGravity); status != std::rend(SeriesGravity); ++status)
+        cases << (SeriesCase(*status).isEmpty()
+                      ? QString::number(Code(*status))
+                      : QStringLiteral("%1 si %2").arg(Code(*status)).arg(SeriesCase(*status)));
+    return QStringLiteral("Pour une série : %1 ; un créneau sauté n'y change rien.")
+        .arg(cases.join(QStringLiteral(", sinon ")));
+}
+
+const QList<RowStatusEntry> &RowStatuses() {
+    static const QList<RowStatusEntry> statuses = MakeRowStatuses();
+    return statuses;
+}
+
+const QList<ColumnEntry> &CsvColumnEntries() {
+    static const QList<ColumnEntry> columns = MakeColumns();
+    return columns;
+}
+
+const QList<LimitEntry> &Limits() {
+    static const QList<LimitEntry> limits = MakeLimits();
+    return limits;
 }

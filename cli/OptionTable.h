@@ -2,14 +2,16 @@
 
 #include "ComSettings.h"
 #include "Exchange.h"
+#include "ExchangeText.h"
 #include "ExitStatus.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// velanor-cli's options, commands and exit statuses, once: the parser, --help, the manual page
-// and the bash completion are all made from these lists.
+// velanor-cli's options, commands, exit statuses, the statuses and columns of a series' CSV file
+// and the limits the program keeps, once: the parser, --help, the manual page, the bash
+// completion and the README's tables are all made from these lists.
 
 enum class OptionId {
     Help,
@@ -81,6 +83,30 @@ const QList<CommandEntry> &Commands();
 QStringList CommandNames(); // each command once, in the order of Commands()
 bool GoesWith(Scope scope, CommandKind kind);
 const QList<StatusEntry> &Statuses();
+// "Pour une série : 1 si …, sinon 5 si …, sinon 0 …", from SeriesGravity.
+QString SeriesRule();
+
+// A status a series' row can have, and what it means where its name does not say it.
+struct RowStatusEntry {
+    ExchangeText::Result result;
+    QString note;
+};
+const QList<RowStatusEntry> &RowStatuses();
+
+// A column of a series' CSV file.
+struct ColumnEntry {
+    QString name; // as the header gives it, or, when not `named`, what stands for the columns
+    bool named;
+    QString help;
+};
+const QList<ColumnEntry> &CsvColumnEntries();
+
+// A limit that the program keeps: what it bounds, and its value with its unit.
+struct LimitEntry {
+    QString what;
+    QString value;
+};
+const QList<LimitEntry> &Limits();
 
 // A line setting's words on the command line, the first ones shown in errors and in the help;
 // the Setup dialog's English names are taken too.

@@ -16,6 +16,8 @@
 #include "Series.h"
 #include "Session.h"
 
+#include <QMap>
+
 namespace {
 
 // Where Linux keeps the names of serial devices that stay the same from one plugging to the next.
@@ -69,11 +71,13 @@ int RunProgram(const QStringList &arguments) {
         ReportError(options.error + QStringLiteral(" (--help pour l'aide)"));
         return Code(ExitStatus::CommandLine);
     }
-    if (options.mode == CliOptions::Mode::Help || options.mode == CliOptions::Mode::Manual ||
-        options.mode == CliOptions::Mode::Completion) {
-        Print(stdout, options.mode == CliOptions::Mode::Help     ? Usage()
-                      : options.mode == CliOptions::Mode::Manual ? ManualSections()
-                                                                 : CompletionWords());
+    static const QMap<CliOptions::Mode, QString (*)()> texts = {
+        {CliOptions::Mode::Help, Usage},
+        {CliOptions::Mode::Manual, ManualSections},
+        {CliOptions::Mode::Completion, CompletionWords},
+        {CliOptions::Mode::Readme, ReadmeTables}};
+    if (const auto text = texts.value(options.mode)) {
+        Print(stdout, text());
         return Code(ExitStatus::Done);
     }
     if (options.mode == CliOptions::Mode::Chart) {

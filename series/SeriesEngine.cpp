@@ -4,18 +4,25 @@
 #include "ExitStatus.h"
 #include "Journal.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
 
 using ExchangeText::Result;
 
-// How late after its slot an exchange may still start.
-constexpr qint64 LatenessMs = 100;
 // A row whose lockout ends this close to the next slot is reported after the next exchange
 // starts: writing it must not make that exchange late.
 constexpr qint64 ReportMarginMs = 200;
 constexpr qint64 NsPerMs = 1000000;
+
+// A status' place in SeriesGravity; -1 for one that does not weigh in a series' status.
+qsizetype Gravity(int status) {
+    const auto found = std::find_if(std::begin(SeriesGravity), std::end(SeriesGravity),
+                                    [status](ExitStatus grave) { return Code(grave) == status; });
+    return found == std::end(SeriesGravity) ? -1 : found - std::begin(SeriesGravity);
+}
 
 } // namespace
 
@@ -171,8 +178,7 @@ void SeriesEngine::ReportPending() {
 void SeriesEngine::Report(const SeriesRow &row) {
     ++counts_[row.result];
     const int status = ExchangeText::ExitStatus(row.result);
-    if (status == Code(ExitStatus::TransmissionFailed) ||
-        (status == Code(ExitStatus::Reply) && status_ == Code(ExitStatus::Done)))
+    if (Gravity(status) > Gravity(status_))
         status_ = status;
     for (SeriesObserver *observer : observers_)
         observer->Row(row);

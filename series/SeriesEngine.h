@@ -41,6 +41,9 @@ public:
         JournalFailed, // the journal failed once the exchange was over: Why()
     };
 
+    // How late after its slot an exchange may still start; a board busy beyond it skips the slot.
+    static constexpr qint64 LatenessMs = 100;
+
     SeriesEngine(SeriesLink &link, SeriesPlan plan);
     void Observe(SeriesObserver &observer) { observers_ << &observer; }
     // Raises what an observer raises.
@@ -48,7 +51,7 @@ public:
     const QString &Why() const { return why_; }
     qint64 Count(ExchangeText::Result result) const { return counts_.value(result); }
     qint64 Exchanges() const { return exchanges_; }
-    // The rows' worst exit status so far: 1 failed transmission, 5 failed reply, else 0.
+    // The rows' gravest exit status so far (SeriesGravity).
     int Status() const { return status_; }
 
 private:

@@ -9,7 +9,11 @@
 #include "OptionTable.h"
 #include "Program.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <cstdio>
@@ -103,6 +107,8 @@ private slots:
     void refused_data();
     void refused();
     void helpAndManualNameEveryOption();
+    void statusTellsWhatEndedTheRun_data();
+    void statusTellsWhatEndedTheRun();
 };
 
 void TestOptions::accepted_data() {
@@ -190,6 +196,8 @@ void TestOptions::accepted_data() {
                                 << QStringList{"command=", Mode(M::Manual)};
     QTest::newRow("--aide-completion")
         << QStringList{"--aide-completion"} << QStringList{"command=", Mode(M::Completion)};
+    QTest::newRow("--aide-readme")
+        << QStringList{"--aide-readme"} << QStringList{"command=", Mode(M::Readme)};
     QTest::newRow("turbine on") << QStringList{"turbine", "on", "0x1234"}
                                 << QStringList{"arguments=18 52", "command=turbine on 0x1234",
                                                ExchangeOf(ExchangeId::TurbineOn)};
@@ -350,6 +358,56 @@ void TestOptions::helpAndManualNameEveryOption() {
         QVERIFY2((option.argument.isEmpty() ? switches : valued).contains(option.name),
                  qPrintable(option.name));
         QVERIFY2(manual.contains(".TP\n" + roffTerm + option.manual + '\n'), qPrintable(roffTerm));
+    }
+}
+
+void TestOptions::statusTellsWhatEndedTheRun_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("named"); // what the status' texts must name
+    const int commandLine = Code(ExitStatus::CommandLine);
+    // "F" is an empty file, "D" a folder; no port is opened.
+    QTest::newRow("--config and --csv")
+        << QStringList{"--config", "F", "--port", "/dev/null", "--csv", "F", "pression"}
+        << commandLine << QStringList{"--config", "--csv"};
+    QTest::newRow("--journal and --graphique")
+        << QStringList{"--port", "/dev/null", "--journal", "F", "--graphique", "F", "pression"}
+        << commandLine << QStringList{"--journal", "--graphique"};
+    QTest::newRow("--csv and --journal")
+        << QStringList{"--port", "/dev/null", "--csv", "F", "--journal", "F", "pression"}
+        << commandLine << QStringList{"--csv", "--journal"};
+    QTest::newRow("graphique's two files")
+        << QStringList{"graphique", "F", "F"} << commandLine << QStringList{"graphique"};
+    QTest::newRow("unreadable settings file")
+        << QStringList{"--config", "D", "echo"} << Code(ExitStatus::Port)
+        << QStringList{"fichier de configuration illisible"};
+}
+
+// The exit status of a run that ends before any exchange, and the texts of that status in
+// --help and the manual page, which must say what ended it.
+void TestOptions::statusTellsWhatEndedTheRun() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, named);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("F"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(QDir(dir.path()).mkdir("D"));
+    for (QString &argument : arguments)
+        if (argument == "F" || argument == "D")
+            argument = dir.filePath(argument);
+    int got = -1;
+    const QByteArray err = Captured(STDERR_FILENO, [&] { got = RunProgram(arguments); });
+    QVERIFY2(got == status, err.constData());
+    const auto entry = std::find_if(Statuses().begin(), Statuses().end(),
+                                    [&](const StatusEntry &s) { return s.code.toInt() == status; });
+    QVERIFY(entry != Statuses().end());
+    static const QRegularExpression fonts(QStringLiteral(R"(\\f[BIR])"));
+    const QString manual = QString(entry->manual).remove(fonts).replace("\\-", "-").simplified();
+    for (const QString &name : named) {
+        QVERIFY2(entry->help.simplified().contains(name), qPrintable(entry->help));
+        QVERIFY2(manual.contains(name), qPrintable(manual));
     }
 }
 
