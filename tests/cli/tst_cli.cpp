@@ -551,6 +551,8 @@ private slots:
     void strayCharactersShiftNoReading();
     void shortOrUnreadableRepliesFail_data();
     void shortOrUnreadableRepliesFail();
+    void seriesEndsWithItsGravestStatus_data();
+    void seriesEndsWithItsGravestStatus();
     void seriesKeepsItsGrid();
     void startsDoNotDriftFromTheGrid();
     void lateReplyMakesItsRowDoubtful_data();
@@ -1343,16 +1345,26 @@ void TestCli::portsWithTheirStableNames() {
 }
 
 // Characters sent after the reply (in excess, or late, during the board's second) make the row
-// doubtful, with no reading, and stay in its "reçu", noted in the journal: no row takes them for
-// its own reply.
+// doubtful, with no reading, and stay in its "reçu", noted in the journal. Those sent after the
+// board's second and before the next slot are set aside by the next exchange, counted in its
+// "écartés" and noted: no row takes them for its own echo or reply.
 void TestCli::strayCharactersShiftNoReading_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("extra") << "extra=XY";
-    QTest::newRow("late") << "late=ZZ@300";
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("inTheSecond");
+    QTest::newRow("extra") << "extra=XY"
+                           << "1s" << true;
+    QTest::newRow("late") << "late=ZZ@300"
+                          << "1s" << true;
+    // Half a second after the board's second, half a second before the next slot.
+    QTest::newRow("after the second") << "late=ZZ@1500"
+                                      << "2s" << false;
 }
 
 void TestCli::strayCharactersShiftNoReading() {
     QFETCH(QString, fault);
+    QFETCH(QString, interval);
+    QFETCH(bool, inTheSecond);
     QTemporaryDir dir;
     BoardSimulator board;
     SetFault(board, fault);
@@ -1361,32 +1373,36 @@ void TestCli::strayCharactersShiftNoReading() {
     const QString journal = dir.filePath("journal.txt");
     QProcess process;
     Start(process, Arguments(dir, board,
-                             {"pression", "--repeter", "4", "--intervalle", "1s", "--csv", csvPath,
-                              "--journal", journal}));
-    // A new pressure for each exchange, set while the board waits for the next one.
+                             {"pression", "--repeter", "4", "--intervalle", interval, "--csv",
+                              csvPath, "--journal", journal}));
+    // A new pressure for each exchange, set once its reply is sent (its two stray characters
+    // may come later).
     QList<int> pressures;
     for (int exchange = 1; exchange <= 4; ++exchange) {
         QVERIFY(board.waitReceived(static_cast<std::size_t>(2 * exchange), 10000));
-        QVERIFY(board.waitSent(static_cast<std::size_t>(8 * exchange), 10000));
+        QVERIFY(board.waitSent(static_cast<std::size_t>(8 * exchange - 2), 10000));
         pressures << board.pressure();
         board.setPressure(0x10, static_cast<std::uint8_t>(0x20 + exchange));
     }
     const Run run = Finish(process);
-    QCOMPARE(run.status, 5);
+    QCOMPARE(run.status, inTheSecond ? 5 : 0);
     const Csv csv = ReadCsv(ReadFile(csvPath));
     ExpectWholeRows(csv, "pression");
     QCOMPARE(csv.rows.size(), 5);
     const QString stray = fault.section('=', 1).section('@', 0, 0);
     for (qsizetype row = 1; row <= 4; ++row) {
-        QCOMPARE(Field(csv, row, "statut"), QString("douteux"));
-        QCOMPARE(Field(csv, row, "pression"), QString());
         const QString rumble = row == 1 ? "1A" : "10"; // as the board starts, then as set
         const QString pressure = QString("%1").arg(pressures.at(row - 1), 2, 16).toUpper();
-        QCOMPARE(Field(csv, row, "reçu"), QString("02 %1 %2 %3").arg(rumble, pressure, stray));
-        QCOMPARE(Field(csv, row, "écartés"), QString("0"));
+        const QString reply = QString("02 %1 %2").arg(rumble, pressure);
+        QCOMPARE(Field(csv, row, "statut"), QString(inTheSecond ? "douteux" : "ok"));
+        QCOMPARE(Field(csv, row, "pression"),
+                 inTheSecond ? QString() : QString::number(pressures.at(row - 1)));
+        QCOMPARE(Field(csv, row, "reçu"), inTheSecond ? reply + ' ' + stray : reply);
+        QCOMPARE(Field(csv, row, "écartés"), QString(inTheSecond || row == 1 ? "0" : "2"));
     }
-    QCOMPARE(QString::fromUtf8(ReadFile(journal)).count("2 caractère(s) reçu(s) après la réponse"),
-             4);
+    const QString notes = QString::fromUtf8(ReadFile(journal));
+    QCOMPARE(notes.count("2 caractère(s) reçu(s) après la réponse"), inTheSecond ? 4 : 0);
+    QCOMPARE(notes.count("2 caractère(s) écarté(s) avant l'échange"), inTheSecond ? 0 : 3);
 }
 
 // A reply with fewer characters than the exchange expects, or that is not hexadecimal digits,
@@ -1430,6 +1446,42 @@ void TestCli::shortOrUnreadableRepliesFail() {
     QCOMPARE(csv.rows.size(), 2);
     QCOMPARE(Field(csv, 1, "statut"), status);
     QVERIFY2(Printable(csv.rows.at(1).join(' ')), qPrintable(csv.rows.at(1).join(' ')));
+}
+
+// A series ends with its gravest row's exit status, in whichever order the rows come: a failed
+// transmission (1) is graver than a failed reply (5). A short reply waits out its time-outs and
+// the board's second: the next slot comes well after.
+void TestCli::seriesEndsWithItsGravestStatus_data() {
+    QTest::addColumn<QStringList>("faults"); // the board's, in each exchange
+    QTest::addColumn<QStringList>("statuses");
+    QTest::newRow("wrong echo, then short reply")
+        << QStringList{"wrong-echo=03", "short=2"} << QStringList{"mauvais écho", "réponse courte"};
+    QTest::newRow("short reply, then wrong echo")
+        << QStringList{"short=2", "wrong-echo=03"} << QStringList{"réponse courte", "mauvais écho"};
+}
+
+void TestCli::seriesEndsWithItsGravestStatus() {
+    QFETCH(QStringList, faults);
+    QFETCH(QStringList, statuses);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, faults.first());
+    board.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    QProcess process;
+    Start(process,
+          Arguments(dir, board,
+                    {"pression", "--repeter", "2", "--intervalle", "4s", "--csv", csvPath}));
+    // The board reads its faults as an exchange begins: once the first has sent its echo, the
+    // second's are set.
+    QVERIFY(board.waitSent(2, 10000));
+    SetFault(board, faults.last());
+    const Run run = Finish(process);
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    ExpectWholeRows(csv, "pression");
+    QCOMPARE(csv.rows.size(), 3);
+    QCOMPARE((QStringList{Field(csv, 1, "statut"), Field(csv, 2, "statut")}), statuses);
+    QCOMPARE(run.status, 1);
 }
 
 // A board that is silent makes each exchange last its time-outs: the slots it overruns are
@@ -2281,6 +2333,11 @@ void TestCli::chartTimeAxisInItsUnit_data() {
                            << "0 3 6 9 12 15 18 21 24";
     QTest::newRow("30 days") << 30 * 86400.0 << "Temps écoulé (j)"
                              << "0 5 10 15 20 25 30";
+    // A last time between two steps: the axis goes on to the next one.
+    QTest::newRow("29 s") << 29.0 << "Temps écoulé (s)"
+                          << "0 5 10 15 20 25 30";
+    QTest::newRow("23 h 30 min") << 23.5 * 3600 << "Temps écoulé (h)"
+                                 << "0 3 6 9 12 15 18 21 24";
 }
 
 void TestCli::chartTimeAxisInItsUnit() {
@@ -2295,6 +2352,14 @@ void TestCli::chartTimeAxisInItsUnit() {
     const Drawing drawing = DrawingOf(ReadFile(svgPath));
     QVERIFY2(drawing.texts.contains(axis), qPrintable(drawing.texts.join('|')));
     QVERIFY2(drawing.texts.join(' ').contains(ticks), qPrintable(drawing.texts.join('|')));
+    // Every point is in the zone, the last one too, to the half pixel that the file's rounding
+    // may take.
+    QVERIFY(!drawing.lines.isEmpty());
+    for (const QString &line : drawing.lines)
+        for (const QList<QPointF> &piece : Pieces(line))
+            for (const QPointF &point : piece)
+                QVERIFY2(point.x() > drawing.x - 0.5 && point.x() < drawing.x + drawing.width + 0.5,
+                         qPrintable(line));
 }
 
 void TestCli::chartFollowsNoLinkOfAnotherAccount_data() {

@@ -96,6 +96,10 @@ template <typename Run> QByteArray Captured(int stream, Run run) {
     return file.readAll();
 }
 
+// The columns of --help's entries: where their text starts, and the width of its lines.
+constexpr qsizetype TextColumn = 27;
+constexpr qsizetype Columns = 80;
+
 } // namespace
 
 class TestOptions : public QObject {
@@ -327,7 +331,24 @@ void TestOptions::helpAndManualNameEveryOption() {
     const QString help =
         QString::fromUtf8(Captured(STDOUT_FILENO, [&] { status = RunProgram({"--help"}); }));
     QCOMPARE(status, Code(ExitStatus::Done));
-    QCOMPARE(help, Usage());
+    // What the reader of a terminal sees, written out here: the usage first, the commands,
+    // options and exit statuses in their columns, and how a series chooses its status.
+    const QStringList lines = help.split('\n');
+    QCOMPARE(lines.first(), "Usage : velanor-cli [OPTIONS] COMMANDE [ARGUMENTS]");
+    for (const char *line :
+         {"Commandes :", "  echo                     test d'écho (bouton « ? »)",
+          "  sauvegarder ADRESSE OCTET  écrit OCTET (0 à 255) à ADRESSE",
+          "Options :", "  --bits N                 bits de données : 5, 6, 7 ou 8",
+          "Codes de sortie :", "  1      transmission échouée (pas d'écho, mauvais écho)",
+          "  5      réponse courte, absente, illisible ou douteuse",
+          "  128+N  série arrêtée par le signal N"})
+        QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
+    for (const QString &line : lines)
+        if (line.startsWith("  "))
+            QVERIFY2(line.size() <= Columns, qPrintable(line));
+    QVERIFY2(help.endsWith("Pour une série : 1 si un échange a échoué, sinon 5 si une réponse "
+                           "était courte,\nsinon 0.\n"),
+             qPrintable(help));
     const QString manual =
         QString::fromUtf8(Captured(STDOUT_FILENO, [&] { status = RunProgram({"--aide-man"}); }));
     QCOMPARE(status, Code(ExitStatus::Done));
@@ -348,9 +369,17 @@ void TestOptions::helpAndManualNameEveryOption() {
                  qPrintable(option.name));
         const QString term =
             option.argument.isEmpty() ? option.name : option.name + ' ' + option.argument;
-        QVERIFY2(help.contains("\n  " + term + ' '), qPrintable(term));
-        QVERIFY2(help.simplified().contains(term + ' ' + option.help.simplified()),
-                 qPrintable(option.help));
+        // Its term two columns in, its text from TextColumn on.
+        const QString head =
+            QString("  " + term).leftJustified(TextColumn) + option.help.section(' ', 0, 0);
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+            return l == head || l.startsWith(head + ' ');
+        });
+        QVERIFY2(line != lines.end(), qPrintable(head));
+        QString text = line->mid(TextColumn);
+        while (++line != lines.end() && line->startsWith(QString(TextColumn, ' ')))
+            text += ' ' + line->mid(TextColumn);
+        QCOMPARE(text, option.help.simplified());
         const QString roffName = QString(option.name).replace('-', "\\-");
         const QString roffTerm = option.argument.isEmpty()
                                      ? ".B " + roffName + '\n'

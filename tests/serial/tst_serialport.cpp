@@ -11,8 +11,8 @@
 #include "TermiosLine.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <fcntl.h>
@@ -490,11 +490,18 @@ void TestSerialPort::framesTheChipCannotSendAreRefused_data() {
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<int>("stopBits");
     QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("frame"); // the line's character size and CSTOPB afterwards
+    // A pseudo-terminal keeps 8 data bits whatever it is asked: of a frame, it shows the stop
+    // bits. The start's frame, 1 stop bit, stays when one is refused.
+    const uint kept = CS8;
     for (int data = 0; data < DataBitsNames().size(); ++data)
         for (int stop = 0; stop < StopBitsNames().size(); ++stop) {
             const QString data_ = DataBitsNames().at(data), stop_ = StopBitsNames().at(stop);
+            const bool valid = stop_ == "1" || (stop_ == "1.5") == (data_ == "5");
+            // 1.5 stop bits are the driver's CSTOPB with 5 data bits.
+            const uint frame = CS8 | (stop_ == "1" ? 0 : CSTOPB);
             QTest::addRow("%s data bits, %s stop bits", qPrintable(data_), qPrintable(stop_))
-                << data << stop << (stop_ == "1" || (stop_ == "1.5") == (data_ == "5"));
+                << data << stop << valid << (valid ? frame : kept);
         }
 }
 
@@ -504,14 +511,15 @@ void TestSerialPort::framesTheChipCannotSendAreRefused() {
     QFETCH(int, dataBits);
     QFETCH(int, stopBits);
     QFETCH(bool, valid);
+    QFETCH(uint, frame);
     const QString refused("SetCommState function failed (win error code: 87)");
     PtyPeer peer;
     TComPort port;
     port.SetPort(peer.Path());
-    TComSettings frame = port.Settings();
-    frame.DataBits = static_cast<TDataBits>(dataBits);
-    frame.StopBits = static_cast<TStopBits>(stopBits);
-    port.SetSettings(frame);
+    TComSettings requested = port.Settings();
+    requested.DataBits = static_cast<TDataBits>(dataBits);
+    requested.StopBits = static_cast<TStopBits>(stopBits);
+    port.SetSettings(requested);
     QString message;
     try {
         port.Open();
@@ -525,10 +533,8 @@ void TestSerialPort::framesTheChipCannotSendAreRefused() {
     start.Port = peer.Path();
     port.SetSettings(start);
     port.Open();
-    termios before{};
-    QCOMPARE(tcgetattr(peer.Terminal(), &before), 0);
     try {
-        port.SetSettings(frame);
+        port.SetSettings(requested);
         message.clear();
     } catch (const EComPort &error) {
         message = error.Message();
@@ -537,10 +543,9 @@ void TestSerialPort::framesTheChipCannotSendAreRefused() {
     QVERIFY(port.Connected());
     termios after{};
     QCOMPARE(tcgetattr(peer.Terminal(), &after), 0);
-    QCOMPARE(after.c_cflag & (CSIZE | CSTOPB),
-             valid ? (after.c_cflag & (CSIZE | CSTOPB)) : (before.c_cflag & (CSIZE | CSTOPB)));
-    QCOMPARE(port.Settings().DataBits, valid ? frame.DataBits : start.DataBits);
-    QCOMPARE(port.Settings().StopBits, valid ? frame.StopBits : start.StopBits);
+    QCOMPARE(uint(after.c_cflag & (CSIZE | CSTOPB)), frame);
+    QCOMPARE(port.Settings().DataBits, valid ? requested.DataBits : start.DataBits);
+    QCOMPARE(port.Settings().StopBits, valid ? requested.StopBits : start.StopBits);
 }
 
 void TestSerialPort::modemLinesOfEachFlowControl_data() {

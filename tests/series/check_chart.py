@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Renders a series' SVG chart with rsvg-convert at two sizes and checks that the points drawn
-are the CSV's readings: at each row's time and value, the pixel has its reading's colour; each
-failed exchange and skipped slot has its mark, a failure's big enough to be seen from across a
-room at 100 % (a red tick of 4 by 16 pixels at least). Usage:
-    check_chart.py SERIES.csv SERIES.svg WORKDIR"""
+are the CSV's readings: at each row's time and value, on axes that end at the given time and
+value, the pixel has its reading's colour; each failed exchange and skipped slot has its mark, a
+failure's big enough to be seen from across a room at 100 % (a red tick of 4 by 16 pixels at
+least). Usage:
+    check_chart.py SERIES.csv SERIES.svg WORKDIR LAST_SECOND LAST_VALUE"""
 
 import csv
 import subprocess
@@ -46,12 +47,14 @@ def near(picture, x, y, wanted, reach):
 
 def main():
     csv_path, svg_path, work = sys.argv[1:4]
+    t1, v1 = float(sys.argv[4]), float(sys.argv[5])
     rows = rows_of(csv_path)
+    last = max(float(row['temps (s)'].replace(',', '.')) for row in rows)
+    assert 0 < last <= t1, (last, t1)
     root = ElementTree.parse(svg_path).getroot()
     zone = root.find(f".//{SVG}rect[@id='zone']")
     x0, y0 = float(zone.get('x')), float(zone.get('y'))
     width, height = float(zone.get('width')), float(zone.get('height'))
-    t1, v1 = float(zone.get('data-t1')), float(zone.get('data-v1'))
     lines = {g.get('data-nom'): colour(g.get('stroke')) for g in root.iter(f'{SVG}g')
              if g.get('class') == 'lecture'}
     assert set(lines) == {'ronflement', 'pression'}, lines

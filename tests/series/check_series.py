@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Checks a pressure series written by velanor-cli against the board's own traffic log: every
 row whose status is "ok" holds the readings the board sent in answer to that row's exchange;
-the slots follow each other; no exchange starts before its slot. Prints the number of rows, of
-each status, and the largest distance from the grid. Usage:
-    check_series.py SERIES.csv BOARD.log INTERVAL"""
+the slots follow each other; no exchange starts before its slot; the program's exit status is
+its gravest row's. Prints the number of rows, of each status, and the largest distance from the
+grid. Usage:
+    check_series.py SERIES.csv BOARD.log INTERVAL EXIT_STATUS"""
 
 import collections
 import csv
@@ -40,6 +41,19 @@ def board_answers(path):
     return answers
 
 
+# Rows whose reply failed; any other row that is neither fine nor one of these failed its
+# transmission, which is graver.
+FINE = {'ok', 'créneau sauté'}
+REPLY_FAILED = {'pas de réponse', 'réponse courte', 'réponse illisible', 'douteux'}
+
+
+def gravest_status(rows):
+    statuses = {row['statut'] for row in rows}
+    if statuses - FINE - REPLY_FAILED:
+        return 1
+    return 5 if statuses & REPLY_FAILED else 0
+
+
 def seconds(text):
     return float(text.replace(',', '.'))
 
@@ -51,6 +65,7 @@ def interval_seconds(text):
 
 def main():
     csv_path, log_path, interval = sys.argv[1], sys.argv[2], interval_seconds(sys.argv[3])
+    status = int(sys.argv[4])
     with open(csv_path, encoding='utf-8-sig', newline='') as file:
         text = file.read()
     dialect = ';' if text.split('\r\n', 1)[0].count(';') > 0 else ','
@@ -78,6 +93,8 @@ def main():
             distances.append(distance)
             if distance < -0.0005:
                 faults.append(f"créneau {index} : commencé {-distance:.3f} s avant son heure")
+    if status != gravest_status(rows):
+        faults.append(f'code de sortie {status}, {gravest_status(rows)} attendu')
     counts = collections.Counter(row['statut'] for row in rows)
     print(f'{len(rows)} lignes : ' + ', '.join(f'{n} {s}' for s, n in counts.most_common()))
     if distances:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A pressure series against velanor-board whose faults change while it runs (stray, short, late
 # and garbled replies, silence, slow characters) and whose pressure changes every 0.7 s, then
-# the check of every row against the board's own log. Usage:
+# the check of every row against the board's own log, and of the exit status against the rows.
+# Usage:
 #   run_series.sh VELANOR_CLI VELANOR_BOARD DURATION INTERVAL OUTDIR [--tableur]
 # DURATION and INTERVAL as velanor-cli takes them (e.g. 30min 2s).
 set -euo pipefail
@@ -47,4 +48,4 @@ sleep 0.3
 kill -INT $board_pid
 wait $board_pid || true
 echo "velanor-cli : code de sortie $status"
-/usr/bin/python3 "$here/check_series.py" "$out/series.csv" "$out/board.log" "$interval"
+/usr/bin/python3 "$here/check_series.py" "$out/series.csv" "$out/board.log" "$interval" "$status"

@@ -3,6 +3,8 @@
 # checked row by row against the board's log, read by Python's csv, pandas and LibreOffice Calc
 # in the French locale, and its chart, redrawn from each CSV file by the command "graphique",
 # rendered by rsvg-convert. Usage: test_series.sh VELANOR_CLI VELANOR_BOARD WORKDIR
+# The series lasts 30 s, a slot a second: its last slot starts at 29 s, so its chart's time
+# axis, in steps of 5 s, ends at 30 s; its readings are bytes, up to 255.
 set -euo pipefail
 cli=$1 board=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,5 +26,6 @@ cp "$work/tableur/series.csv" "$work/tableur.csv"
 for form in rfc tableur; do
     "$cli" graphique "$work/$form/series.csv" "$work/$form/redrawn.svg"
     cmp "$work/$form/series.svg" "$work/$form/redrawn.svg"
-    /usr/bin/python3 "$here/check_chart.py" "$work/$form/series.csv" "$work/$form/series.svg" "$work/$form"
+    /usr/bin/python3 "$here/check_chart.py" "$work/$form/series.csv" "$work/$form/series.svg" \
+        "$work/$form" 30 255
 done

@@ -278,6 +278,8 @@ void TestSettingsFile::loadedSettings_data() {
         << "/dev/start 38400 1234 6 2 Odd Hardware";
     QTest::newRow("quoted value") << QByteArray("[ComPort1]\nParity=\"Odd\"\nPort='COM2'\n")
                                   << "COM2 38400 1234 7 2 Odd Hardware";
+    QTest::newRow("nothing between quotes")
+        << QByteArray("[ComPort1]\nPort=\"\"\nParity=''\n") << " 38400 1234 7 2 None Hardware";
     QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF[ComPort1]\r\nParity=Odd\r\n")
                                            << "/dev/start 38400 1234 7 2 Odd Hardware";
     QTest::newRow("UTF-16 file") << Utf16LE("[ComPort1]\r\nParity=Odd\r\n")
@@ -308,6 +310,9 @@ void TestSettingsFile::loadedSettings_data() {
         << QByteArray("[ComPort1]\r\nPort=COM\xE9\x80\r\n") << "COMé€ 38400 1234 7 2 Even Hardware";
     QTest::newRow("Windows-1252 bytes that also spell UTF-8")
         << QByteArray("[ComPort1]\r\nPort=COM\xC3\xA9\r\n") << "COMÃ© 38400 1234 7 2 Even Hardware";
+    QTest::newRow("Windows-1252 bytes that spell a no-break space in UTF-8")
+        << QByteArray("[ComPort1]\r\nPort=COM\xC2\xA0\r\n")
+        << "COMÂ\u00A0 38400 1234 7 2 Even Hardware";
     QTest::newRow("UTF-8 beyond Windows-1252")
         << QByteArray("[ComPort1]\r\nPort=/dev/tty\xCE\xA9\r\n")
         << "/dev/ttyΩ 38400 1234 7 2 Even Hardware";
@@ -351,6 +356,9 @@ void TestSettingsFile::portNameRoundTrip_data() {
     QTest::newRow("quotes at both ends") << "'banc'" << QByteArray("Port=\"'banc'\"");
     QTest::newRow("blank at an end") << "banc\f" << QByteArray("Port=\"banc\f\"");
     QTest::newRow("Windows-1252") << "COMé€" << QByteArray("Port=COM\xE9\x80");
+    QTest::newRow("no-break space") << "\u00A0COM2"
+                                    << QByteArray("Port=\xA0"
+                                                  "COM2");
     QTest::newRow("beyond Windows-1252: UTF-8")
         << "/dev/ttyΩ" << QByteArray("Port=/dev/tty\xCE\xA9");
 }

@@ -5,18 +5,19 @@
 
 #include "ComPortStorage.h"
 #include "ComSettings.h"
-#include "ComSettingsIni.h"
 #include "Files.h"
-#include "IniDocument.h"
 #include "TComPort.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -62,13 +63,74 @@ QString Describe(const TComSettings &s) {
         .join(QLatin1Char('|'));
 }
 
-// The settings that the texts Windows reads give: the same texts in a plain file, loaded.
-TComSettings AsWindowsReads(const QList<Reading> &texts, const TComSettings &start) {
-    IniDocument plain;
-    for (int i = 0; i < Keys.size(); ++i)
-        if (texts.at(i))
-            plain.SetValue(Section, Keys.at(i), texts.at(i)->toUtf8());
-    return ReadComSettings(plain, Section, start);
+// The names of each key's values, written out here in the order of their enumerations, apart
+// from the settings library's lists: a reading is judged by them, not by Velanor's own reading.
+const QStringList BaudRates = {"Custom", "110",    "300",    "600",   "1200",  "2400",
+                               "4800",   "9600",   "14400",  "19200", "38400", "56000",
+                               "57600",  "115200", "128000", "256000"};
+const QStringList DataBits = {"5", "6", "7", "8"};
+const QStringList StopBits = {"1", "1.5", "2"};
+const QStringList Parities = {"None", "Odd", "Even", "Mark", "Space"};
+const QStringList FlowControls = {"Hardware", "Software", "None", "Custom"};
+
+// The name of `names` that `text` spells ignoring case, or `fallback`.
+QString Named(const QStringList &names, const QString &text, const QString &fallback) {
+    for (const QString &name : names)
+        if (name.compare(text, Qt::CaseInsensitive) == 0)
+            return name;
+    return fallback;
+}
+
+// A 32-bit integer in decimal, or in hexadecimal after 0x or $, signed or not, of 16 digits at
+// most; else nothing.
+std::optional<int> Integer(const QString &text) {
+    static const QRegularExpression integer(
+        R"(^([+-]?)(?:(?:0x|\$)([0-9a-f]{1,16})|([0-9]{1,16}))$)",
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = integer.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong magnitude = match.hasCaptured(2) ? match.captured(2).toLongLong(&ok, 16)
+                                                     : match.captured(3).toLongLong(&ok, 10);
+    const qlonglong value = match.captured(1) == "-" ? -magnitude : magnitude;
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// What Velanor must load from a file in which Windows reads `texts` (in the order of Keys),
+// starting from StartSettings(), as Describe() shows it: a missing key keeps the start's value
+// (a missing custom rate is 9600), a value that names nothing takes its key's fallback, and
+// "Custom" or an unknown flow control keeps the start's.
+QString AsWindowsReads(const QList<Reading> &texts) {
+    // Port, speed, custom rate, data bits, stop bits, parity, flow control.
+    const QStringList start = Describe(StartSettings()).split(QLatin1Char('|'));
+    const auto text = [&](int key, int field) { return texts.at(key).value_or(start.at(field)); };
+    const QString baud = Named(BaudRates, text(1, 1), "9600");
+    const QString flow = Named(FlowControls, text(6, 6), "Custom");
+    const QString rate = texts.at(2).value_or("9600");
+    return QStringList{text(0, 0),
+                       baud,
+                       baud == "Custom" ? QString::number(Integer(rate).value_or(9600)) : "-",
+                       Named(DataBits, text(4, 3), "8"),
+                       Named(StopBits, text(3, 4), "1"),
+                       Named(Parities, text(5, 5), "None"),
+                       flow == "Custom" ? start.at(6) : flow}
+        .join(QLatin1Char('|'));
+}
+
+// The texts that a save of `s` writes, in the order of Keys: the custom rate only with a
+// custom speed.
+QList<Reading> WrittenTexts(const TComSettings &s) {
+    return {s.Port,
+            BaudRates.at(static_cast<int>(s.BaudRate)),
+            s.BaudRate == TBaudRate::brCustom ? Reading(QString::number(s.CustomBaudRate))
+                                              : std::nullopt,
+            StopBits.at(static_cast<int>(s.StopBits)),
+            DataBits.at(static_cast<int>(s.DataBits)),
+            Parities.at(static_cast<int>(s.Parity)),
+            FlowControls.at(static_cast<int>(s.FlowControl.Kind()))};
 }
 
 QByteArray Encoded(const QString &text, QStringConverter::Encoding encoding) {
@@ -90,6 +152,17 @@ QList<Case> TableCases() {
         {"Windows-1252 signs", "[ComPort1]\r\nPort=\x80 \x8C\x9C \x85\r\n", {}, {}, {}},
         {"bytes that also spell UTF-8", "[ComPort1]\r\nPort=COM\xC3\xA9\r\n", {}, {}, {}},
         {"bytes the code page leaves free", "[ComPort1]\r\nPort=\x81-\x8D-\x9D\r\n", {}, {}, {}},
+        {"no-break space",
+         "[ComPort1]\r\nPort=\xA0"
+         "COM2\r\n",
+         {},
+         {},
+         {}},
+        {"bytes that spell a no-break space in UTF-8",
+         "[ComPort1]\r\nPort=COM\xC2\xA0\r\n",
+         {},
+         {},
+         {}},
         {"UTF-8 byte-order mark",
          "\xEF\xBB\xBF[ComPort1]\r\nPort=COM\xC3\xA9\r\nParity=Odd\r\n",
          {},
@@ -108,6 +181,11 @@ QList<Case> TableCases() {
         {"every key, other cases",
          "[comport1]\nPORT=COM7\nbaudrate=CUSTOM\nCUSTOMBAUDRATE=0X4b00\n"
          "stopbits=1.5\ndatabits=6\nparity=odd\nflowcontrol=HARDWARE\n",
+         {},
+         {},
+         {}},
+        {"nothing between quotes",
+         "[ComPort1]\nPort=\"\"\nParity=''\nDataBits=\" \"\n",
          {},
          {},
          {}},
@@ -180,6 +258,8 @@ const QList<QByteArray> Values = {"Odd",
                                   "'Odd'",
                                   "\"COM5\"",
                                   "\"x'",
+                                  "\"\"",
+                                  "''",
                                   "12345",
                                   "a=b",
                                   "[x]",
@@ -257,8 +337,9 @@ QByteArray GeneratedFile(QRandomGenerator &random) {
 }
 
 TComSettings GeneratedSettings(QRandomGenerator &random) {
-    static const QStringList ports = {"COM1", "COMé",  "COM€",         "Œuvre 2", " banc ",
-                                      "'q'",  "\"d\"", "/dev/ttyUSB0", "",        "a=b;c"};
+    static const QStringList ports = {
+        "COM1",         "COMé", "COM€",  "Œuvre 2",    " banc ", "'q'", "\"d\"",
+        "/dev/ttyUSB0", "",     "a=b;c", "\u00A0COM2", "\"\"",   "''"};
     TComSettings s;
     s.Port = Pick(random, ports);
     s.BaudRate = static_cast<TBaudRate>(random.bounded(static_cast<int>(BaudRateNames().size())));
@@ -391,7 +472,7 @@ TComSettings Loaded(const QString &path) {
 // Velanor's load of `path` against what Windows reads in it.
 void VerifyLoadAgrees(const QString &path, const QList<Reading> &windows) {
     const QString loaded = Describe(Loaded(path));
-    QVERIFY2(loaded == Describe(AsWindowsReads(windows, StartSettings())),
+    QVERIFY2(loaded == AsWindowsReads(windows),
              qPrintable(QStringLiteral("Windows reads %1; Velanor loads %2 from %3")
                             .arg(Show(windows.mid(0, Keys.size())), loaded,
                                  QString::fromLatin1(Contents(path).toPercentEncoding()))));
@@ -416,6 +497,7 @@ private:
     // saved into, and of the file that Windows wrote into.
     struct Readings {
         QList<Reading> original, saved, written;
+        bool wrote = false; // whether both of Windows' writes succeeded
     };
     void Rows();
     QString File(int index, const char *kind) const {
@@ -448,9 +530,8 @@ void TestWindowsProfile::initTestCase() {
         port.SetSettings(c.saved);
         port.SetPort(c.saved.Port);
         StoreSettings(port, TStoreType::stIniFile, File(i, "saved"));
-        windows.Set(File(i, "written"), Section, "Port", c.writtenPort);
-        windows.Set(File(i, "written"), Section, "Parity", c.writtenParity);
-        QList<int> indexes;
+        QList<int> indexes = {windows.Set(File(i, "written"), Section, "Port", c.writtenPort),
+                              windows.Set(File(i, "written"), Section, "Parity", c.writtenParity)};
         for (const char *kind : {"original", "saved", "written"}) {
             for (const QByteArray &key : Keys)
                 indexes.append(windows.Get(File(i, kind), Section, key));
@@ -465,10 +546,12 @@ void TestWindowsProfile::initTestCase() {
     QCOMPARE(answers.first(), QByteArray("1252"));
     for (const QList<int> &indexes : asked) {
         QList<Reading> all;
-        for (int index : indexes)
+        for (int index : indexes.mid(2))
             all.append(ReadingOf(answers.at(index + 1)));
         const qsizetype n = Keys.size() + OtherKeys.size();
-        readings_.append({all.mid(0, n), all.mid(n, n), all.mid(2 * n, n)});
+        readings_.append(
+            {all.mid(0, n), all.mid(n, n), all.mid(2 * n, n),
+             answers.at(indexes.at(0) + 1) == "1" && answers.at(indexes.at(1) + 1) == "1"});
     }
 #endif
 }
@@ -488,9 +571,13 @@ void TestWindowsProfile::windowsReadsWhatVelanorSaves() {
     QFETCH(int, index);
     const Readings &windows = readings_.at(index);
     const TComSettings &saved = cases_.at(index).saved;
-    QVERIFY2(Describe(AsWindowsReads(windows.saved, TComSettings{})) == Describe(saved),
+    // The custom rate is left as the file had it unless the speed is custom.
+    QList<Reading> read = windows.saved.mid(0, Keys.size());
+    if (saved.BaudRate != TBaudRate::brCustom)
+        read[2] = std::nullopt;
+    QVERIFY2(read == WrittenTexts(saved),
              qPrintable(QStringLiteral("Velanor saved %1, Windows reads %2 in %3")
-                            .arg(Describe(saved), Show(windows.saved.mid(0, Keys.size())),
+                            .arg(Show(WrittenTexts(saved)), Show(read),
                                  QString::fromLatin1(
                                      Contents(File(index, "saved")).toPercentEncoding()))));
     QCOMPARE(Show(windows.saved.mid(Keys.size())), Show(windows.original.mid(Keys.size())));
@@ -498,7 +585,8 @@ void TestWindowsProfile::windowsReadsWhatVelanorSaves() {
 
 void TestWindowsProfile::velanorReadsWhatWindowsWrites() {
     QFETCH(int, index);
-    QVERIFY(Contents(File(index, "written")) != cases_.at(index).file);
+    // Windows may write what the file holds already: its success is told by its answers.
+    QVERIFY(readings_.at(index).wrote);
     VerifyLoadAgrees(File(index, "written"), readings_.at(index).written);
 }
 
