@@ -340,14 +340,16 @@ void TestOptions::helpAndManualNameEveryOption() {
           "  sauvegarder ADRESSE OCTET  écrit OCTET (0 à 255) à ADRESSE",
           "Options :", "  --bits N                 bits de données : 5, 6, 7 ou 8",
           "Codes de sortie :", "  1      transmission échouée (pas d'écho, mauvais écho)",
-          "  5      réponse courte, absente, illisible ou douteuse",
-          "  128+N  série arrêtée par le signal N"})
+          "  3      erreur du port, ou fichier de configuration illisible",
+          "  5      réponse courte, absente, illisible ou douteuse (des caractères venus",
+          "  128+N  série arrêtée par le signal N (130 pour Ctrl+C, 143 pour SIGTERM)"})
         QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
     for (const QString &line : lines)
         if (line.startsWith("  "))
             QVERIFY2(line.size() <= Columns, qPrintable(line));
-    QVERIFY2(help.endsWith("Pour une série : 1 si un échange a échoué, sinon 5 si une réponse "
-                           "était courte,\nsinon 0.\n"),
+    QVERIFY2(help.endsWith("Pour une série : 1 si un échange a échoué sur l'écho, sinon 5 si une "
+                           "réponse\nétait courte, absente, illisible ou douteuse, sinon 0 ; un "
+                           "créneau sauté n'y\nchange rien.\n"),
              qPrintable(help));
     const QString manual =
         QString::fromUtf8(Captured(STDOUT_FILENO, [&] { status = RunProgram({"--aide-man"}); }));
