@@ -1,6 +1,7 @@
 #include "WindowSeriesLink.h"
 
 #include "ByteLine.h"
+#include "EComPort.h"
 #include "TComPort.h"
 #include "TTimer.h"
 #include "TransactionState.h"

@@ -30,6 +30,11 @@ declare -A allowed=(
     [tests/window]="tests/window tests/window/support tests/support app modules series settings exchange serial tools"
     [tests/wine]="tests/wine tests/window tests/window/support tests/support app modules series settings exchange serial tools"
 )
+# The files and streams are below all of them: every folder but the simulator's may use them.
+for folder in "${!allowed[@]}"; do
+    [ "$folder" = tools ] || allowed[$folder]+=" files"
+done
+allowed[files]=files
 
 # Which folder each of our headers is in.
 declare -A owner=()

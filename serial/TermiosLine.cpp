@@ -1,7 +1,7 @@
 #include "TermiosLine.h"
 
 #include "ArbitraryBaud.h"
-#include "Exception.h"
+#include "EComPort.h"
 #include "LineWatcher.h"
 
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "Accounts.h"
 #include "ComSettings.h"
 #include "ConfigurationFileOverride.h"
-#include "Exception.h"
+#include "EComPort.h"
 #include "Files.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
