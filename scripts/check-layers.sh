@@ -19,6 +19,7 @@ declare -A allowed=(
     [tools]="tools"
     # Each library's tests see that library, those below it and the test support; the tests of
     # the programs see the simulator too.
+    [tests/files]="tests/files"
     [tests/support]="tests/support serial"
     [tests/serial]="tests/serial tests/support serial"
     [tests/settings]="tests/settings tests/support settings serial"
