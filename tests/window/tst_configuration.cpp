@@ -112,7 +112,6 @@ void TestConfiguration::init() {
 void TestConfiguration::cleanup() {
     watcher_.reset();
     form_.reset();
-    OverrideConfigurationFile({});
     chmod(QFile::encodeName(dir_->path()).constData(), 0755);
     dir_.reset();
 }
