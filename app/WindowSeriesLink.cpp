@@ -1,5 +1,6 @@
 #include "WindowSeriesLink.h"
 
+#include "EComPort.h"
 #include "Lockout.h"
 #include "PortLine.h"
 #include "TComPort.h"

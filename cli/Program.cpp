@@ -5,6 +5,7 @@
 #include "ConfigurationFile.h"
 #include "Conformance.h"
 #include "Console.h"
+#include "EComPort.h"
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "ExitStatus.h"

@@ -1,7 +1,7 @@
 #include "Session.h"
 
 #include "ComSettingsIni.h"
-#include "Exception.h"
+#include "EComPort.h"
 #include "Journal.h"
 #include "TransactionState.h"
 

@@ -1,6 +1,6 @@
 #include "PortLine.h"
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "Journal.h"
 #include "TComPort.h"
 

@@ -19,6 +19,7 @@ declare -A allowed=(
     [tools]="tools"
     # Each library's tests see that library, those below it and the test support; the tests of
     # the programs see the simulator too.
+    [tests/files]="tests/files"
     [tests/support]="tests/support serial"
     [tests/serial]="tests/serial tests/support serial"
     [tests/settings]="tests/settings tests/support settings serial"
@@ -33,6 +34,11 @@ declare -A allowed=(
 # Within the window's library modules/ sits above app/: each panel uses the window, and the
 # window reaches the panels only through the table of modules that app/ declares.
 allowed[app]=${allowed[app]/ modules/}
+# The files and streams are below all of them: every folder but the simulator's may use them.
+for folder in "${!allowed[@]}"; do
+    [ "$folder" = tools ] || allowed[$folder]+=" files"
+done
+allowed[files]=files
 
 # Which folder each of our headers is in.
 declare -A owner=()

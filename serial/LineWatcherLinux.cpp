@@ -1,6 +1,6 @@
 #include "LineWatcher.h"
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "SerialLine.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "SystemPorts.h"
 
-#include "Exception.h"
+#include "EComPort.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -1,5 +1,6 @@
 #include "TComPort.h"
 
+#include "EComPort.h"
 #include "Exception.h"
 #include "SerialLine.h"
 

@@ -1,7 +1,8 @@
 #include "TermiosLine.h"
 
 #include "ArbitraryBaud.h"
-#include "Exception.h"
+#include "EComPort.h"
+#include "JudgedNode.h"
 #include "LineWatcher.h"
 
 #include <QRegularExpression>
@@ -156,24 +157,20 @@ private:
     int fd_;
 };
 
-// Opens the device that `path` leads to for reading and writing. The node is judged through a
-// descriptor that does no I/O, then opened through that same descriptor: a name renamed in
-// between cannot swap the device, and a refused device is never opened, not even briefly
-// (opening may raise DTR or arm a watchdog).
+// Opens the device that `path` leads to for reading and writing, once judged (JudgedNode.h): a
+// name renamed in between cannot swap the device, and a refused device is never opened.
 int OpenJudged(const QString &path, PortOrigin origin) {
     const PathDescriptor node(path);
     if (node.Fd() < 0)
         RaiseComError(ComError::OpenFailed, errno);
-    struct stat info {};
-    if (fstat(node.Fd(), &info) != 0)
-        RaiseComError(ComError::OpenFailed, errno);
-    // Only character devices are opened: a FIFO or a regular file is no serial port.
-    if (!S_ISCHR(info.st_mode))
-        RaiseComError(ComError::OpenFailed, ENOTTY);
-    if (origin == PortOrigin::SettingsFile && !TermiosLine::MayOpenFromSettingsFile(info))
-        throw EComPort(ComError::PortRefused, EPERM).WithPort(path);
-    const QByteArray same = "/proc/self/fd/" + QByteArray::number(node.Fd());
-    const int fd = open(same.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenJudgedNode(
+        node.Fd(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, [&](const struct stat &info) {
+            // Only character devices are opened: a FIFO or a regular file is no serial port.
+            if (!S_ISCHR(info.st_mode))
+                RaiseComError(ComError::OpenFailed, ENOTTY);
+            if (origin == PortOrigin::SettingsFile && !TermiosLine::MayOpenFromSettingsFile(info))
+                throw EComPort(ComError::PortRefused, EPERM).WithPort(path);
+        });
     if (fd < 0)
         RaiseComError(ComError::OpenFailed, errno);
     return fd;

@@ -1,6 +1,6 @@
 #include "WinLine.h"
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "LineWatcher.h"
 
 #include <QWinEventNotifier>

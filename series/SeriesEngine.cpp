@@ -1,6 +1,6 @@
 #include "SeriesEngine.h"
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "ExitStatus.h"
 #include "Journal.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "Exchange.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"

@@ -1,19 +1,7 @@
 #include "ConfigurationFile.h"
-#include "ConfigurationFileOverride.h"
 
-namespace {
-
-QString &Override() {
-    static QString path;
-    return path;
-}
-
-} // namespace
-
+// Alone in its file: a test that must keep its own file links its own definition instead
+// (tests/window/support/ConfigurationFileOverride.h).
 QString ConfigurationFile() {
-    return Override().isEmpty() ? QStringLiteral(VELANOR_CONFIG_FILE) : Override();
-}
-
-void OverrideConfigurationFile(const QString &path) {
-    Override() = path;
+    return QStringLiteral(VELANOR_CONFIG_FILE);
 }

@@ -12,7 +12,7 @@ failed=0
 
 # One copy of the sources, each planted line taken out again after its check.
 mkdir "$work/tree"
-cp -r "$root"/{serial,settings,exchange,series,app,modules,cli,tools,tests} "$work/tree"
+cp -r "$root"/{files,serial,settings,exchange,series,app,modules,cli,tools,tests} "$work/tree"
 # planted FILE LINE WHAT EXPECTED: the copy where FILE ends with LINE must fail, with EXPECTED
 # after the file and line number.
 planted() {
@@ -35,6 +35,7 @@ planted() {
 plant() { planted "$1" "#include \"$2\"" "including $2" "includes .*/$2,"; }
 # plant_member FILE CLASS: FILE defines a member of CLASS.
 plant_member() { planted "$1" "void $2::Planted() {}" "defining $2::Planted" "defines a member of $2,"; }
+plant files/FileDoorLinux.cpp IniFile.h   # the files below the settings file
 plant serial/ComSettings.cpp IniFile.h     # the line below the settings file
 plant serial/TComPort.h Unit1.h            # the line below the window
 plant settings/IniFile.cpp Transaction.h   # the settings file below the exchanges

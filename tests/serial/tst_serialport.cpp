@@ -2,7 +2,7 @@
 // the indicator states, the exclusive use of the device and the bytes passed as they came.
 
 #include "Accounts.h"
-#include "Exception.h"
+#include "EComPort.h"
 #include "Probes.h"
 #include "ProcessCost.h"
 #include "PtyPeer.h"

@@ -2,7 +2,7 @@
 
 // Small helpers shared by the test programs: the program's message texts as a box shows them.
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "TComPort.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // use across processes. Usage: port_opener <device> <hold-ms>. Prints "opened" or the open
 // error's message, then the time the open took in ms; an opened port is held for <hold-ms>.
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "TComPort.h"
 
 #include <QCoreApplication>

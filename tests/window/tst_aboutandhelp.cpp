@@ -1,7 +1,7 @@
 // The menu "&Aide": the about box beside the main window, and the Help Topics window of the
 // help file.
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "FormProbe.h"
 #include "HelpWindow.h"
 #include "ModalWatcher.h"

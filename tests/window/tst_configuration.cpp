@@ -5,7 +5,7 @@
 #include "Accounts.h"
 #include "ComSettings.h"
 #include "ConfigurationFileOverride.h"
-#include "Exception.h"
+#include "EComPort.h"
 #include "Files.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
@@ -112,7 +112,6 @@ void TestConfiguration::init() {
 void TestConfiguration::cleanup() {
     watcher_.reset();
     form_.reset();
-    OverrideConfigurationFile({});
     chmod(QFile::encodeName(dir_->path()).constData(), 0755);
     dir_.reset();
 }

@@ -2,7 +2,7 @@
 // a link in the Wine prefix's dosdevices to the board's pseudo-terminal. tests/wine/run.sh
 // starts the board with the faults that each function needs and runs one function at a time.
 
-#include "Exception.h"
+#include "EComPort.h"
 #include "Files.h"
 #include "FormProbe.h"
 #include "Globals.h"

@@ -9,7 +9,8 @@
 
 // The one way in and out for the user's files: the settings file, the CSV of a series, the
 // journal of the line, a chart and the CSV it is drawn from. Each system has its own
-// (FileDoorLinux.cpp, FileDoorWindows.cpp); nothing else opens a file of the user. How it works:
+// (FileDoorLinux.cpp, FileDoorWindows.cpp), beside a part they share (FileDoor.cpp); nothing else
+// opens a file of the user. How it works:
 //
 // - Names. A path is walked one name at a time, each judged through one descriptor of it and
 //   never looked up twice, so that renaming names meanwhile leads nowhere else. A symbolic link,

@@ -9,6 +9,7 @@
 #include "FileDoor.h"
 
 #include "Exception.h"
+#include "FileDoorSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +34,6 @@ const wchar_t *Native(const QString &path) {
         QStringLiteral("%1 : %2 : %3")
             .arg(QDir::toNativeSeparators(path), what, qt_error_string(static_cast<int>(error))));
 }
-
-int (*stopCheck)() = nullptr;
 
 // Temporary files of saves: a fixed short name, whatever the target's.
 QString FreshName() {
@@ -161,6 +160,10 @@ void ReplaceWhole(const QString &path, const QByteArray &bytes) {
 
 namespace FileDoor {
 
+void FailMissing(const QString &path) {
+    Fail(QStringLiteral("ouverture impossible"), path, ERROR_FILE_NOT_FOUND);
+}
+
 std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                        const QString &tooLarge) {
     const HANDLE file = CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ,
@@ -188,13 +191,6 @@ std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
     if (size.QuadPart > maxBytes)
         Fail(tooLarge, path, ERROR_FILE_TOO_LARGE);
     return bytes;
-}
-
-QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarge) {
-    const std::optional<QByteArray> bytes = ReadExisting(path, maxBytes, tooLarge);
-    if (!bytes)
-        Fail(QStringLiteral("ouverture impossible"), path, ERROR_FILE_NOT_FOUND);
-    return *bytes;
 }
 
 void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
@@ -287,14 +283,6 @@ std::optional<Identity> Identify(const QString &path) {
     if (!known)
         return std::nullopt;
     return IdentityOf(info, name);
-}
-
-void StopWhen(int (*stopped)()) {
-    stopCheck = stopped;
-}
-
-int Stopped() {
-    return stopCheck ? stopCheck() : 0;
 }
 
 // Windows has neither signal: a closed pipe and a full disk are already errors of the write.

@@ -1,4 +1,4 @@
-#include "Exception.h"
+#include "EComPort.h"
 
 namespace {
 
@@ -39,9 +39,6 @@ QString ComErrorMessage(ComError kind, int errorNumber) {
 }
 
 } // namespace
-
-Exception::Exception(const QString &message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
 
 EComPort::EComPort(ComError kind, int errorNumber)
     : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber) {}

@@ -3,6 +3,8 @@
 #include "FileDoor.h"
 
 #include "Exception.h"
+#include "FileDoorSystem.h"
+#include "JudgedNode.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,8 +29,6 @@ namespace {
     throw Exception(
         QStringLiteral("%1 : %2 : %3").arg(path, what, QString::fromLocal8Bit(strerror(error))));
 }
-
-int (*stopCheck)() = nullptr;
 
 // Temporary files of saves: a fixed short name, whatever the target's, so that a target whose
 // name is as long as the system allows can still be saved.
@@ -206,13 +206,15 @@ Place Locate(const QString &path) {
     Fail(QStringLiteral("ce n'est pas un fichier ordinaire"), path, EISDIR);
 }
 
-// Opens, for reading, the very file that was judged at `place`: through its own descriptor,
-// so that a device or a pipe put at the name meanwhile is never opened.
+// Opens, for reading, the very file that was judged at `place` (JudgedNode.h), so that a device
+// or a pipe put at the name meanwhile is never opened.
 UniqueFd OpenJudged(const Place &place, const QString &path) {
-    if (!S_ISREG(place.entry.st_mode))
-        Fail(QStringLiteral("ce n'est pas un fichier ordinaire"), path, EINVAL);
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(place.self.Get());
-    UniqueFd fd(open(self.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(OpenJudgedNode(place.self.Get(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                               [&path](const struct stat &entry) {
+                                   if (!S_ISREG(entry.st_mode))
+                                       Fail(QStringLiteral("ce n'est pas un fichier ordinaire"),
+                                            path, EINVAL);
+                               }));
     if (!fd)
         Fail(QStringLiteral("ouverture impossible"), path, errno);
     return fd;
@@ -454,6 +456,10 @@ void TakeTurn(Turn &taken, const QString &path) {
 
 namespace FileDoor {
 
+void FailMissing(const QString &path) {
+    Fail(QStringLiteral("ouverture impossible"), path, ENOENT);
+}
+
 std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                        const QString &tooLarge) {
     const Place place = Locate(path);
@@ -462,18 +468,11 @@ std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
     return Contents(place, path, maxBytes, tooLarge);
 }
 
-QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarge) {
-    const std::optional<QByteArray> bytes = ReadExisting(path, maxBytes, tooLarge);
-    if (!bytes)
-        Fail(QStringLiteral("ouverture impossible"), path, ENOENT);
-    return *bytes;
-}
-
 void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
                 const std::function<void(QByteArrayView)> &piece) {
     const Place place = Locate(path);
     if (!place.exists)
-        Fail(QStringLiteral("ouverture impossible"), path, ENOENT);
+        FailMissing(path);
     Pieces(place, path, maxBytes, tooLarge, piece);
 }
 
@@ -574,14 +573,6 @@ std::optional<Identity> Identify(const QString &path) {
     if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))
         return std::nullopt;
     return Identity{info.st_dev, info.st_ino, {}};
-}
-
-void StopWhen(int (*stopped)()) {
-    stopCheck = stopped;
-}
-
-int Stopped() {
-    return stopCheck ? stopCheck() : 0;
 }
 
 void ErrorsNotSignals() {
