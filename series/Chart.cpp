@@ -50,10 +50,6 @@ double Step(double span, std::initializer_list<double> preferred = {}) {
     return 10 * power;
 }
 
-QString Label(double value) {
-    return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 // A line through points given in order of time, in pieces. Thinned, it keeps in each column of
 // pixels only the first, lowest, highest and last point, which cover the same pixels as all of
 // them: a column adds at most four points whatever the number of rows. In steps, a value holds
@@ -458,8 +454,8 @@ void Chart::Axes(ChartPicture &picture, const Axis &axis) const {
     for (int tick = 0; tick <= ticks; ++tick) {
         const double x = X(tick * step, axis.span);
         picture.items.push_back(Rule({x, Top}, {x, Bottom}, grid, Precision::TenthsX));
-        picture.items.push_back(Caption({x, Bottom + 18}, Label(tick * axis.step), Anchor::Middle,
-                                        13, Precision::TenthsX));
+        picture.items.push_back(Caption({x, Bottom + 18}, ChartPicture::Number(tick * axis.step),
+                                        Anchor::Middle, 13, Precision::TenthsX));
     }
     picture.items.push_back(
         Caption({(Left + Right) / 2, Bottom + 40}, axis.name, Anchor::Middle, 14));

@@ -151,17 +151,13 @@ struct Writer {
     template <typename Item> void operator()(const Item &item) { svg += Svg(item); }
 };
 
-QString Label(double value) {
-    return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 QString TwoDigits(qint64 value, int base = 10) {
     return QStringLiteral("%1").arg(value, 2, base, QLatin1Char('0')).toUpper();
 }
 
 // The time since the first start, as the board's clock would show it past a minute.
 QString Elapsed(double seconds) {
-    const QString exact = QStringLiteral("%1 s").arg(Label(seconds));
+    const QString exact = QStringLiteral("%1 s").arg(ChartPicture::Number(seconds));
     if (seconds < 60 || seconds > 1e9)
         return exact;
     const auto whole = static_cast<qint64>(seconds);
@@ -207,7 +203,7 @@ QString ChartPicture::Tip(const Slice &slice) const {
         } else if (value && scale == Scale::State) {
             shown = TwoDigits(std::llround(*value), 16);
         } else if (value) {
-            shown = Label(*value);
+            shown = Number(*value);
         }
         lines << QStringLiteral("%1 : %2").arg(readings.at(r), shown);
     }
@@ -216,4 +212,8 @@ QString ChartPicture::Tip(const Slice &slice) const {
                       : slice.mark == Mark::Skipped ? QStringLiteral("créneau sauté")
                                                     : QStringLiteral("ok"));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString ChartPicture::Number(double value) {
+    return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
 }

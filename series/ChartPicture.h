@@ -98,4 +98,7 @@ public:
     const Slice *Nearest(double x, double reach) const;
     // What a view says of a slice: its time, each reading's value, and its status.
     QString Tip(const Slice &slice) const;
+    // A number as the chart writes it, on its axes and in its tips: up to ten significant
+    // digits, with a decimal comma.
+    static QString Number(double value);
 };
