@@ -2,6 +2,7 @@
 
 #include "EComPort.h"
 #include "SerialLine.h"
+#include "WinLine.h"
 
 #include <system_error>
 #include <windows.h>
@@ -13,10 +14,6 @@ constexpr DWORD WatchedEvents = EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG | EV_RLSD | E
 
 // How long stopping waits for the cancelled event wait to end.
 constexpr DWORD StopWaitMs = 1000;
-
-HANDLE ManualEvent() {
-    return CreateEventW(nullptr, TRUE, FALSE, nullptr);
-}
 
 } // namespace
 
@@ -40,8 +37,8 @@ LineWatcher::LineWatcher(const SerialLine &line, SystemHandle device, SystemHand
     : line_(line), native_(std::make_unique<Native>()) {
     native_->device = reinterpret_cast<HANDLE>(device);
     native_->notify = reinterpret_cast<HANDLE>(notify);
-    native_->stop = ManualEvent();
-    native_->waiting.hEvent = ManualEvent();
+    native_->stop = WinLine::ManualEvent();
+    native_->waiting.hEvent = WinLine::ManualEvent();
     if (!native_->stop || !native_->waiting.hEvent || !SetCommMask(native_->device, WatchedEvents))
         RaiseComError(ComError::OpenFailed, static_cast<int>(GetLastError()));
     try {

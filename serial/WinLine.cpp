@@ -97,11 +97,11 @@ bool operator==(const COMMTIMEOUTS &a, const COMMTIMEOUTS &b) {
            a.WriteTotalTimeoutConstant == b.WriteTotalTimeoutConstant;
 }
 
-HANDLE ManualEvent() {
+} // namespace
+
+HANDLE WinLine::ManualEvent() {
     return CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
-
-} // namespace
 
 int SerialLine::NotOpenError() {
     return ERROR_INVALID_HANDLE;

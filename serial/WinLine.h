@@ -31,6 +31,9 @@ public:
 
     // The device behind a port name: "COM12" is \\.\COM12; a name given as \\.\COM12 stands.
     static QString DevicePath(const QString &portName);
+    // A new manual-reset event, not signalled, for an overlapped call or a wake-up; null when
+    // the system has none to give. The line and its watcher use them alike.
+    static HANDLE ManualEvent();
 
 private:
     void Notified();
