@@ -4,7 +4,7 @@
 set -euo pipefail
 
 VELANOR_PACKAGES=(
-    cmake g++ make pkg-config ccache dpkg-dev
+    cmake g++ make ninja-build pkg-config ccache dpkg-dev
     qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
     fonts-liberation2
     xvfb
@@ -77,6 +77,9 @@ velanor_release_build() {
 # With Qt's headers precompiled, ccache hashes the precompiled header itself, which it must be
 # told it may (it then also takes a copy of it from the cache).
 velanor_compiler_cache() {
+    # Ninja keeps both cores busy across the targets, where make waits on each target's steps.
+    # A build folder made before keeps the generator it was made with.
+    export CMAKE_GENERATOR=Ninja
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     VELANOR_CMAKE_CACHE=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
