@@ -232,7 +232,8 @@ void TestSeriesWindow::eachReadingHasItsColumns() {
 
 void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges_data() {
     QTest::addColumn<int>("interval");
-    QTest::addColumn<int>("clickAtMs"); // -1: while the series' first exchange reads
+    // After the board's reply to the series' first exchange; -1: while that exchange reads.
+    QTest::addColumn<int>("clickAtMs");
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("received");
     QTest::addColumn<QString>("counts");
@@ -283,11 +284,19 @@ void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
     }
     bench.board.clearLog();
     bench.watcher.Mark();
-    QList<QPair<int, std::function<void()>>> during;
+    // Timed from the series' first exchange, not from the start: a busy machine may start the
+    // series late after the click on "Démarrer".
+    constexpr std::size_t ClockReply = 6; // "03", the hour, the minute
+    QTimer replied;
+    QObject::connect(&replied, &QTimer::timeout, [&] {
+        if (bench.board.sent().size() < ClockReply)
+            return;
+        replied.stop();
+        QTimer::singleShot(clickAtMs, echo, [&] { QTest::mouseClick(echo, Qt::LeftButton); });
+    });
     if (clickAtMs >= 0)
-        during << qMakePair(
-            clickAtMs, std::function<void()>([&] { QTest::mouseClick(echo, Qt::LeftButton); }));
-    RunSeries(window, during);
+        replied.start(5);
+    RunSeries(window, {});
     if (clicker.joinable())
         clicker.join();
     QStringList titles;
