@@ -1078,10 +1078,17 @@ void TestCli::sideOutputFailureKeepsEveryRow() {
     const QString shown = QString::fromUtf8(terminal.Receive());
     const Csv csv = ReadCsv(ReadFile(csvPath));
     ExpectWholeRows(csv, "pression");
+    // A machine that wakes the program more than the allowed lateness after a slot skips it, by
+    // design: that row has no exchange.
+    const QString skipped = "créneau sauté";
+    qsizetype rows = 0;
+    for (qsizetype row = 1; row < csv.rows.size(); ++row) {
+        const QString rowStatus = Field(csv, row, "statut");
+        QVERIFY2(rowStatus == "ok" || rowStatus == skipped, qPrintable(rowStatus));
+        rows += rowStatus == "ok";
+    }
     const qsizetype exchanges = QString::fromStdString(board.received()).count("02");
-    QCOMPARE(csv.rows.size() - 1, exchanges);
-    for (qsizetype row = 1; row < csv.rows.size(); ++row)
-        QCOMPARE(Field(csv, row, "statut"), QString("ok"));
+    QCOMPARE(rows, exchanges);
     QCOMPARE(run.status, status);
     QVERIFY2(shown.contains(" échange(s), "), qPrintable(shown)); // the progress line
     const QStringList told = MessagesOnTheirOwnLines(shown);
@@ -1094,7 +1101,7 @@ void TestCli::sideOutputFailureKeepsEveryRow() {
                  qPrintable(told.first()));
         return;
     }
-    QCOMPARE(exchanges, 6);
+    QCOMPARE(csv.rows.size() - 1, 6); // the series ran to its end
     const QByteArray chart = ReadFile(sidePath);
     QCOMPARE(chart != chartWhileClosed, restored);
     QProcess xmllint;
