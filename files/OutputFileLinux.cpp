@@ -36,8 +36,7 @@ int WaitWritable(int fd) {
 
 } // namespace
 
-OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
-    : path_(path), synced_(synced) {
+OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced) : path_(path) {
     if (path == QLatin1String("-")) {
         handle_ = STDOUT_FILENO;
         return;
@@ -51,9 +50,14 @@ OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
         Fail(path, error);
     }
     size_ = status.st_size;
+    if (synced) {
+        const int fd = static_cast<int>(handle_);
+        sync_ = std::make_unique<DiskSync>([fd] { fdatasync(fd); });
+    }
 }
 
 OutputFile::~OutputFile() {
+    sync_.reset();
     if (own_)
         close(static_cast<int>(handle_));
 }
@@ -95,6 +99,6 @@ void OutputFile::Append(const QByteArray &bytes) {
         done += n;
     }
     size_ += bytes.size();
-    if (own_ && synced_)
-        fdatasync(fd);
+    if (sync_)
+        sync_->Request();
 }

@@ -21,8 +21,7 @@ HANDLE Handle(qintptr handle) {
 
 } // namespace
 
-OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
-    : path_(path), synced_(synced) {
+OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced) : path_(path) {
     if (path == QLatin1String("-"))
         return;
     handle_ = FileDoor::OpenForWriting(path, mode);
@@ -34,9 +33,16 @@ OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
         Fail(path, error);
     }
     size_ = size.QuadPart;
+    // The flush holds the handle's lock, which a write waits for: a series' next row, a second
+    // later, finds it long done.
+    if (synced) {
+        const HANDLE file = Handle(handle_);
+        sync_ = std::make_unique<DiskSync>([file] { FlushFileBuffers(file); });
+    }
 }
 
 OutputFile::~OutputFile() {
+    sync_.reset();
     if (own_)
         CloseHandle(Handle(handle_));
 }
@@ -81,6 +87,6 @@ void OutputFile::Append(const QByteArray &bytes) {
         left -= done;
     }
     size_ += bytes.size();
-    if (synced_)
-        FlushFileBuffers(file);
+    if (sync_)
+        sync_->Request();
 }
