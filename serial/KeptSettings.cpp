@@ -3,9 +3,15 @@
 #include "ComSettings.h"
 
 #include <QStringList>
+#include <cstdlib>
 #include <termios.h>
 
 namespace {
+
+// How far the rate that a driver gives may be from the rate asked: both ends of a line sample
+// each bit in its middle, and a few per cent apart they still agree on every bit of a character.
+// Drivers that can only divide their clock (PL2303, CP210x) keep the rate they give.
+constexpr int RateTolerancePercent = 2;
 
 TParityBits ParityOfFlags(unsigned cflag) {
     if (!(cflag & PARENB))
@@ -85,7 +91,8 @@ const LineAspect LineAspects[] = {
 QString KeptOtherwise(const LineModes &asked, int askedRate, const LineModes &kept, int keptRate,
                       bool framed) {
     QStringList changes;
-    if (keptRate != askedRate)
+    if (std::abs(static_cast<long long>(keptRate) - askedRate) * 100 >
+        static_cast<long long>(askedRate) * RateTolerancePercent)
         changes << QStringLiteral("vitesse %1 au lieu de %2").arg(keptRate).arg(askedRate);
     for (const LineAspect &aspect : LineAspects)
         if ((framed || !aspect.frame) && aspect.flags(kept) != aspect.flags(asked))
