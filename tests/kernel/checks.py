@@ -255,13 +255,14 @@ def check_settings(bench):
                     options, settings, lines = table[row]
                     marks[port] = bench.boards[port].mark()
                     bench.guest.sh(bench.cli("--port", port, *options, "pression") +
-                                   " >/dev/null 2>&1 &")
+                                   ' >/dev/null 2>&1 & started="$started $!"')
                     wanted.append((port, options, settings, lines, got))
             for port, mark in marks.items():
                 wait_for(lambda: bench.boards[port].received(mark) == "02",
                          f"{port}: the board has not had the command")
             trace = bench.guest.trace()[start:]
-            bench.guest.sh("wait")
+            # Seen: the programs need not wait for the echo any longer.
+            bench.guest.sh('kill -KILL $started; wait; started=')
             for port, options, settings, lines, got in wanted:
                 expect(got(trace) == (settings, lines),
                        f"{port} {options}: the UART got {got(trace)}, not {(settings, lines)}")

@@ -75,18 +75,26 @@ class Guest:
         self.position = 0
         self.count = 0
         self.cond = threading.Condition()
-        deadline = time.monotonic() + 30
-        while not os.path.exists(console):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError(f"qemu did not start: see {run}/qemu.out")
-            time.sleep(0.01)
-        self.console = socket.socket(socket.AF_UNIX)
-        self.console.connect(console)
+        self.console = self._connect(console, run)
         self.console_log = open(os.path.join(run, "console.log"), "wb")
         threading.Thread(target=self._read, daemon=True).start()
         self.monitor = Monitor(qmp)
         self.expect(rb"VELANOR-GUEST-READY ([0-9.]+)\n", timeout=240)
         self.boot_seconds = time.monotonic() - self.started
+
+    def _connect(self, path, run):
+        """The console's socket, once qemu listens on it (its file comes a moment before)."""
+        deadline = time.monotonic() + 30
+        while True:
+            console = socket.socket(socket.AF_UNIX)
+            try:
+                console.connect(path)
+                return console
+            except OSError:
+                console.close()
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError(f"qemu did not start: see {run}/qemu.out")
+                time.sleep(0.01)
 
     def _read(self):
         while True:
