@@ -2,8 +2,8 @@
 read-only, ttyS0 a console with a shell that this class drives, ttyS1 a 16550 (the kernel's 8250
 driver) and ttyUSB0 an FTDI adapter (ftdi_sio) behind an xHCI controller, each wired to a host
 pseudo-terminal: a velanor-board's. The guest's /run/velanor is a folder of this machine
-(Guest.shared), where its commands leave what they write. qemu's trace events record the line settings that each UART
-got, and its machine protocol plugs the adapter out and back."""
+(Guest.shared), where its commands leave what they write. qemu's trace events record the line
+settings that each UART got, and its machine protocol plugs the adapter out and back."""
 import os
 import re
 import socket
@@ -31,7 +31,6 @@ TRACES = ["serial_update_parameters", "serial_write", "usb_serial_*"]
 
 class Guest:
     def __init__(self, image, run, uart_pty, usb_pty, log):
-        self.run = run
         self.log = log
         self.trace_path = os.path.join(run, "qemu-trace.log")
         # Apart from `run`: a socket's path has at most 107 bytes.
@@ -42,6 +41,29 @@ class Guest:
         # without crossing the console, which qemu gives the pace of a real line.
         self.shared = os.path.join(run, "shared")
         os.makedirs(self.shared, exist_ok=True)
+        command = self._command(image, uart_pty, usb_pty, console, qmp)
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                        stdout=open(os.path.join(run, "qemu.out"), "w"),
+                                        stderr=subprocess.STDOUT)
+        self.buffer = b""
+        self.position = 0
+        self.count = 0
+        self.cond = threading.Condition()
+        try:
+            self.console = self._connect(console, run)
+            self.console_log = open(os.path.join(run, "console.log"), "wb")
+            threading.Thread(target=self._read, daemon=True).start()
+            self.monitor = Monitor(qmp)
+            self.expect(rb"VELANOR-GUEST-READY ([0-9.]+)\n", timeout=240)
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            shutil.rmtree(self.sockets, ignore_errors=True)
+            raise
+        self.boot_seconds = time.monotonic() - self.started
+
+    def _command(self, image, uart_pty, usb_pty, console, qmp):
         append = (f"console=ttyS0,115200 quiet panic=-1 8250.nr_uarts={UARTS} "
                   f"velanor.stage2={HERE}/guest-shell.sh velanor.udev={image}/udev")
         adapter = ",".join(f"{k}={v}" for k, v in ADAPTER.items())
@@ -67,20 +89,7 @@ class Guest:
             command += ["-device", card]
         for event in TRACES:
             command += ["-trace", event]
-        self.started = time.monotonic()
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=open(os.path.join(run, "qemu.out"), "w"),
-                                        stderr=subprocess.STDOUT)
-        self.buffer = b""
-        self.position = 0
-        self.count = 0
-        self.cond = threading.Condition()
-        self.console = self._connect(console, run)
-        self.console_log = open(os.path.join(run, "console.log"), "wb")
-        threading.Thread(target=self._read, daemon=True).start()
-        self.monitor = Monitor(qmp)
-        self.expect(rb"VELANOR-GUEST-READY ([0-9.]+)\n", timeout=240)
-        self.boot_seconds = time.monotonic() - self.started
+        return command
 
     def _connect(self, path, run):
         """The console's socket, once qemu listens on it (its file comes a moment before)."""
