@@ -205,8 +205,11 @@ int Terminal::Finish(SeriesEngine::End end, const SeriesEngine &engine, int sign
         status = Code(ExitStatus::File);
         break;
     }
+    // A single exchange, a CSV's row of one slot too, is no series: its failure names the port
+    // or the file, as any other does.
+    const bool manySlots = options_.repeat > 1 || options_.durationMs > 0;
     if (!why.isEmpty())
-        ReportError(QStringLiteral("série arrêtée : %1").arg(why));
+        ReportError(manySlots ? QStringLiteral("série arrêtée : %1").arg(why) : why);
     // Only a chart still missing at the end changes the exit status, and never that of a
     // series stopped for a graver cause.
     if (chart_ && !chart_->Finish()) {

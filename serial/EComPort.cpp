@@ -38,14 +38,20 @@ QString ComErrorMessage(ComError kind, int errorNumber) {
     return QStringLiteral("%1 (win error code: %2)").arg(text).arg(errorNumber);
 }
 
+QString PortMessage(const QString &port, const QString &message, const QString &detail) {
+    const QString text = QStringLiteral("%1 : %2").arg(port, message);
+    return detail.isEmpty() ? text : QStringLiteral("%1 : %2").arg(text, detail);
+}
+
 } // namespace
 
-EComPort::EComPort(ComError kind, int errorNumber)
-    : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber) {}
+EComPort::EComPort(ComError kind, int errorNumber, const QString &detail)
+    : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber),
+      detail_(detail) {}
 
 EComPort::EComPort(const EComPort &error, const QString &port)
-    : Exception(QStringLiteral("%1 : %2").arg(port, error.Message())), kind_(error.kind_),
-      errorNumber_(error.errorNumber_), port_(port) {}
+    : Exception(PortMessage(port, error.Message(), error.detail_)), kind_(error.kind_),
+      errorNumber_(error.errorNumber_), detail_(error.detail_), port_(port) {}
 
 EComPort EComPort::WithPort(const QString &port) const {
     return port_.isEmpty() ? EComPort(*this, port) : *this;

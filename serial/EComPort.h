@@ -18,15 +18,18 @@ enum class ComError {
     PortRefused, // a settings file named a device that is no serial port for this account
 };
 
-// An error of the serial layer; its message carries the system's error number.
+// An error of the serial layer; its message carries the system's error number. Its detail, if
+// any, says what the system did instead of what was asked: the window's box shows the message
+// alone, a program that names the port shows the detail after it.
 class EComPort : public Exception {
 public:
-    EComPort(ComError kind, int errorNumber);
+    EComPort(ComError kind, int errorNumber, const QString &detail = {});
     ComError Kind() const { return kind_; }
     int ErrorNumber() const { return errorNumber_; }
     // The same error with its port's name before the text, for a program that reports it away
-    // from the port's own controls: "/dev/ttyUSB0 : Unable to open com port (win error code: 2)".
-    // An error that names its port already is returned as it is.
+    // from the port's own controls: "/dev/ttyUSB0 : Unable to open com port (win error code: 2)",
+    // followed by " : " and the detail when there is one. An error that names its port already
+    // is returned as it is.
     EComPort WithPort(const QString &port) const;
 
 private:
@@ -34,6 +37,7 @@ private:
 
     ComError kind_;
     int errorNumber_;
+    QString detail_;
     QString port_; // empty: the text names no port
 };
 

@@ -526,6 +526,8 @@ private slots:
     void seriesOfFiveAtTheShortestInterval();
     void interruptedSeriesLeaveWholeRows_data();
     void interruptedSeriesLeaveWholeRows();
+    void singleReadingThatLosesItsPortNamesIt_data();
+    void singleReadingThatLosesItsPortNamesIt();
     void journalMatchesTheBoardsLog();
     void conformance_data();
     void conformance();
@@ -803,6 +805,33 @@ void TestCli::interruptedSeriesLeaveWholeRows() {
         const QString named = QString::fromStdString(board.slavePath()) + " : ";
         QVERIFY2(run.err.contains("série arrêtée : " + named), qPrintable(run.err));
     }
+}
+
+void TestCli::singleReadingThatLosesItsPortNamesIt_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("pression") << QStringList{"pression"};
+    QTest::newRow("pression, CSV") << QStringList{"pression", "--csv", "-"};
+    QTest::newRow("heure") << QStringList{"heure"};
+    QTest::newRow("esclaves") << QStringList{"esclaves"};
+}
+
+// A single reading whose board vanishes while it waits for the reply: the error names the port,
+// as every other failure of the line does, and no series.
+void TestCli::singleReadingThatLosesItsPortNamesIt() {
+    QFETCH(QStringList, command);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, "silent");
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, command));
+    QVERIFY(board.waitReceived(2, 10000)); // the command's code, whose echo never comes
+    board.hangUp();
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 3);
+    const QString named = "velanor-cli : " + QString::fromStdString(board.slavePath()) +
+                          " : ReadFile function failed";
+    QVERIFY2(run.err.startsWith(named) && !run.err.contains("série"), qPrintable(run.err));
 }
 
 // The journal of one exchange, burst for burst, as the simulated board logged it.

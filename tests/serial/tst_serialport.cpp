@@ -78,6 +78,7 @@ private slots:
     void readFaults();
     void parityErrorsAreNotReplaced_data();
     void parityErrorsAreNotReplaced();
+    void refusedRateIsTold();
     void framesTheChipCannotSendAreRefused_data();
     void framesTheChipCannotSendAreRefused();
     void modemLinesOfEachFlowControl_data();
@@ -580,6 +581,51 @@ void TestSerialPort::modemLinesOfEachFlowControl() {
     const TermiosLine::ModemLines lines = TermiosLine::ModemLinesFor(flow);
     QCOMPARE(lines.drop, drop);
     QCOMPARE(lines.raise, raise);
+}
+
+// A rate that a real driver cannot give, on the port that VELANOR_REAL_PORT names (the harness of
+// tests/kernel runs this in a virtual machine; a pseudo-terminal takes any rate): refused on
+// opening, which leaves the port closed, and on an open port, as the Setup dialog applies it,
+// which keeps the port open at its former rate.
+void TestSerialPort::refusedRateIsTold() {
+    const QString path = qEnvironmentVariable("VELANOR_REAL_PORT");
+    const int rate = qEnvironmentVariableIntValue("VELANOR_REFUSED_RATE");
+    if (path.isEmpty() || rate <= 0)
+        QSKIP("VELANOR_REAL_PORT and VELANOR_REFUSED_RATE name no real port and rate");
+    const QString refused("SetCommState function failed (win error code: 87)");
+    TComSettings requested;
+    requested.BaudRate = TBaudRate::brCustom;
+    requested.CustomBaudRate = rate;
+    TComPort port;
+    port.SetPort(path);
+    port.SetSettings(requested);
+    QString message;
+    try {
+        port.Open();
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, refused);
+    QVERIFY(!port.Connected());
+
+    const TComSettings start;
+    port.SetSettings(start);
+    port.Open();
+    message.clear();
+    try {
+        port.SetSettings(requested);
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, refused);
+    QVERIFY(port.Connected());
+    QCOMPARE(port.Settings().EffectiveBaudRate(), start.EffectiveBaudRate());
+    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios line{};
+    const bool read = tcgetattr(fd, &line) == 0;
+    close(fd);
+    QVERIFY(read);
+    QCOMPARE(cfgetospeed(&line), speed_t(B19200)); // the settings' default rate
 }
 
 QTEST_MAIN(TestSerialPort)
