@@ -1,5 +1,7 @@
 #include "EComPort.h"
 
+#include "Legible.h"
+
 namespace {
 
 const char *ComErrorText(ComError kind) {
@@ -44,7 +46,7 @@ EComPort::EComPort(ComError kind, int errorNumber)
     : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber) {}
 
 EComPort::EComPort(const EComPort &error, const QString &port)
-    : Exception(QStringLiteral("%1 : %2").arg(port, error.Message())), kind_(error.kind_),
+    : Exception(QStringLiteral("%1 : %2").arg(Shown(port), error.Message())), kind_(error.kind_),
       errorNumber_(error.errorNumber_), port_(port) {}
 
 EComPort EComPort::WithPort(const QString &port) const {
