@@ -49,12 +49,13 @@ public:
             std::chrono::steady_clock::now() + std::chrono::milliseconds(OutputFile::LockWaitMs);
         struct flock lock = Whole(F_WRLCK);
         while (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
-            if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            const int error = errno;
+            if (error != EAGAIN && error != EACCES && error != EINTR)
                 return;
             if (std::chrono::steady_clock::now() >= deadline)
                 throw Exception(
                     QStringLiteral("%1 : un autre programme le garde verrouillé : %2")
-                        .arg(Shown(path), QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(Shown(path), QString::fromLocal8Bit(std::strerror(error))));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         held_ = true;
