@@ -2742,6 +2742,9 @@ void TestCli::swappedNamesLeadNowhereElse() {
     if (geteuid() != 0)
         QSKIP("Acting as a second account needs root");
     QTemporaryDir dir, shared, rootOnly;
+    // The member's own folder, which anyone may write: the CSV that the member offers there is
+    // the folder owner's, which root may draw.
+    QVERIFY(chown(QFile::encodeName(shared.path()).constData(), MemberUid, MemberGid) == 0);
     Chmod(shared.path(), 01777);
     Chmod(rootOnly.path(), 0700);
     BoardSimulator board;
