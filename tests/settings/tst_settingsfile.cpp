@@ -25,6 +25,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -33,6 +34,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -173,6 +175,8 @@ private slots:
     void anotherAccountsFileMovedIntoPlace();
     void saveCarriesOnlyWhatTheGroupCouldRead_data();
     void saveCarriesOnlyWhatTheGroupCouldRead();
+    void appendWaitsForTheLockWithinItsBound_data();
+    void appendWaitsForTheLockWithinItsBound();
 
 private:
     void RequireTwoAccounts() {
@@ -1070,6 +1074,54 @@ void TestSettingsFile::saveCarriesOnlyWhatTheGroupCouldRead() {
     QCOMPARE(Save(), QString());
     QCOMPARE(Contents(Path()), carried ? "; garde\r\n" + StartupFile : StartupFile);
     QCOMPARE(Lstat(Path()).st_mode & 0060, mode_t(0060));
+}
+
+void TestSettingsFile::appendWaitsForTheLockWithinItsBound_data() {
+    QTest::addColumn<bool>("released"); // the other writer lets go of its lock soon
+    QTest::newRow("lock let go of") << true;
+    QTest::newRow("lock kept") << false;
+}
+
+// Another writer holds the file's lock: a piece waits for it, and is written once it is let go
+// of; a lock kept longer than the bound fails the piece, saying why, and the file is as it was.
+void TestSettingsFile::appendWaitsForTheLockWithinItsBound() {
+    QFETCH(bool, released);
+    const QString path = dir_->filePath("pression.csv");
+    Put(path, "a\r\n");
+    const int other = open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(fcntl(other, F_OFD_SETLK, &lock), 0);
+    std::thread letGo([&] {
+        if (!released)
+            return;
+        QThread::msleep(OutputFile::LockWaitMs / 5);
+        struct flock unlock = lock;
+        unlock.l_type = F_UNLCK;
+        fcntl(other, F_OFD_SETLK, &unlock);
+    });
+    QString error;
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        OutputFile(path, WriteMode::Append).Append("b\r\n");
+    } catch (const Exception &caught) {
+        error = caught.Message();
+    }
+    const qint64 elapsed = waited.elapsed();
+    letGo.join();
+    close(other);
+    if (released) {
+        QCOMPARE(error, QString());
+        QCOMPARE(Contents(path), QByteArray("a\r\nb\r\n"));
+        return;
+    }
+    QVERIFY2(error.startsWith(path + " : un autre programme le garde verrouillé"),
+             qPrintable(error));
+    QVERIFY2(elapsed >= OutputFile::LockWaitMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(Contents(path), QByteArray("a\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
