@@ -399,9 +399,9 @@ de configuration refusé (ni port série ni terminal de ce compte), ou fichier d
 illisible.)"},
         {code(ExitStatus::File),
          "fichier CSV, graphique ou journal impossible à lire ou à écrire (tube nommé sans "
-         "lecteur, tube fermé, lien d'un autre compte, disque plein, limite de taille) ; CSV non "
-         "vide sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées "
-         "hors du graphique",
+         "lecteur, tube fermé, lien ou fichier d'un autre compte, disque plein, limite de "
+         "taille) ; CSV non vide sans --ajouter ni --remplacer ; pour graphique, des lignes "
+         "illisibles laissées hors du graphique",
          R"(Fichier CSV, graphique ou journal impossible à lire ou à écrire\~: un tube nommé sans lecteur
 (aussitôt), le lien symbolique d'un autre compte que le vôtre ou root (à n'importe quel nom du
 chemin), un disque plein (l'échange en cours finit d'abord sur la ligne)\~; ou CSV non vide sans

@@ -6,18 +6,53 @@
 
 #include "Console.h"
 #include "Exception.h"
+#include "Legible.h"
 
 #include <windows.h>
 
 namespace {
 
 [[noreturn]] void Fail(const QString &path, DWORD error) {
-    throw Exception(QStringLiteral("%1 : %2").arg(path, qt_error_string(static_cast<int>(error))));
+    throw Exception(
+        QStringLiteral("%1 : %2").arg(Shown(path), qt_error_string(static_cast<int>(error))));
 }
 
 HANDLE Handle(qintptr handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
+
+// Holds, for one piece, the lock of the whole file (LockFileEx), so that writers of one file take
+// turns and each piece begins where the last one ended, whoever wrote it. The wait is bounded
+// (OutputFile::LockWaitMs). A file that cannot be locked leaves the piece unlocked.
+class PieceLock {
+public:
+    PieceLock(HANDLE file, const QString &path) : file_(file) {
+        const ULONGLONG deadline = GetTickCount64() + OutputFile::LockWaitMs;
+        OVERLAPPED whole{};
+        while (!LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                           MAXDWORD, &whole)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_LOCK_VIOLATION)
+                return;
+            if (GetTickCount64() >= deadline)
+                throw Exception(QStringLiteral("%1 : un autre programme le garde verrouillé : %2")
+                                    .arg(Shown(path), qt_error_string(static_cast<int>(error))));
+            Sleep(2);
+        }
+        held_ = true;
+    }
+    ~PieceLock() {
+        OVERLAPPED whole{};
+        if (held_)
+            UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole);
+    }
+    PieceLock(const PieceLock &) = delete;
+    PieceLock &operator=(const PieceLock &) = delete;
+
+private:
+    HANDLE file_;
+    bool held_ = false;
+};
 
 } // namespace
 
@@ -66,9 +101,11 @@ void OutputFile::Append(const QByteArray &bytes) {
         return;
     }
     const HANDLE file = Handle(handle_);
-    LARGE_INTEGER end{};
-    end.QuadPart = size_;
-    if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN))
+    // The piece begins where the file ends once the lock is held: a take-back cuts back to there
+    // and never below, so that what other writers appended before it stays.
+    const PieceLock lock(file, path_);
+    LARGE_INTEGER start{};
+    if (!GetFileSizeEx(file, &start) || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
         Fail(path_, GetLastError());
     const char *data = bytes.constData();
     DWORD left = static_cast<DWORD>(bytes.size());
@@ -77,16 +114,14 @@ void OutputFile::Append(const QByteArray &bytes) {
         const BOOL written = WriteFile(file, data, left, &done, nullptr);
         if (!written || done == 0) {
             const DWORD error = written ? ERROR_DISK_FULL : GetLastError();
-            LARGE_INTEGER whole{};
-            whole.QuadPart = size_;
-            if (SetFilePointerEx(file, whole, nullptr, FILE_BEGIN))
+            if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
                 SetEndOfFile(file);
             Fail(path_, error);
         }
         data += done;
         left -= done;
     }
-    size_ += bytes.size();
+    size_ = start.QuadPart + bytes.size();
     if (sync_)
         sync_->Request();
 }

@@ -1,5 +1,7 @@
 #include "EComPort.h"
 
+#include "Legible.h"
+
 namespace {
 
 const char *ComErrorText(ComError kind) {
@@ -50,7 +52,7 @@ EComPort::EComPort(ComError kind, int errorNumber, const QString &detail)
       detail_(detail) {}
 
 EComPort::EComPort(const EComPort &error, const QString &port)
-    : Exception(PortMessage(port, error.Message(), error.detail_)), kind_(error.kind_),
+    : Exception(PortMessage(Shown(port), error.Message(), error.detail_)), kind_(error.kind_),
       errorNumber_(error.errorNumber_), detail_(error.detail_), port_(port) {}
 
 EComPort EComPort::WithPort(const QString &port) const {
