@@ -413,10 +413,12 @@ void RemoveStrays(const Place &place) {
     }
 }
 
+bool Carried(const Place &place);
+
 // Gives the new file of a save its owner and permissions, before anything is written to it.
 // In a folder that its group may write, every save leaves the same file, whoever saved and
 // whatever stood there: the saver's, the folder's group, which may read and write it, others
-// reading it unless the saver's umask says otherwise, and no special bits. Elsewhere, in an
+// reading it unless the saver's umask or the old file says otherwise, and no special bits. Elsewhere, in an
 // account's own folder, the new file keeps the old one's owner and permissions, less the
 // special bits.
 void Settle(const Place &place, int fd, const struct stat &folder) {
@@ -426,7 +428,11 @@ void Settle(const Place &place, int fd, const struct stat &folder) {
     if (folder.st_mode & S_IWGRP) {
         // Set-group-id folders already give it; a saver outside the group keeps its own.
         [[maybe_unused]] const int grouped = fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
-        mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | (fresh.st_mode & S_IROTH);
+        mode_t others = fresh.st_mode & S_IROTH;
+        // Lines carried over from a file that others could not read stay out of their reach.
+        if (Carried(place))
+            others &= place.entry.st_mode;
+        mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | others;
     } else if (place.exists) {
         // A file with other names may be another account's: the new one stays the saver's.
         if (place.entry.st_nlink == 1) {

@@ -1074,6 +1074,9 @@ void TestSettingsFile::saveCarriesOnlyWhatTheGroupCouldRead() {
     QCOMPARE(Save(), QString());
     QCOMPARE(Contents(Path()), carried ? "; garde\r\n" + StartupFile : StartupFile);
     QCOMPARE(Lstat(Path()).st_mode & 0060, mode_t(0060));
+    // What others could not read before, they cannot read now.
+    if (carried && !(mode & S_IROTH))
+        QCOMPARE(Lstat(Path()).st_mode & S_IROTH, mode_t(0));
 }
 
 void TestSettingsFile::appendWaitsForTheLockWithinItsBound_data() {
