@@ -34,18 +34,26 @@ public:
         painter_.setPen(Pen(line.colour, line.width));
         painter_.drawLine(line.from, line.to);
     }
+    // A text is laid out and drawn in the device's own pixels, at the size it is shown, by the
+    // metrics of the font on that device: under a scaling transform a font engine that hints
+    // (Windows') places the letters for one size and draws them at another, running them
+    // together or apart.
     void operator()(const ChartPicture::Text &text) {
+        const QTransform toDevice = painter_.deviceTransform();
+        const double ratio = painter_.device()->devicePixelRatioF();
+        const double pixels = std::lround(text.size) * std::sqrt(std::abs(toDevice.determinant()));
         QFont font;
         font.setFamilies(picture_.font.split(QStringLiteral(", ")));
-        font.setPixelSize(static_cast<int>(std::lround(text.size)));
+        font.setPointSizeF(pixels * 72 / painter_.device()->logicalDpiY());
+        painter_.save();
+        painter_.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
         painter_.setFont(font);
         painter_.setPen(Colour(text.colour, Qt::black));
-        const double advance = QFontMetricsF(font).horizontalAdvance(text.text);
+        const double advance = QFontMetricsF(font, painter_.device()).horizontalAdvance(text.text);
         const double start = text.anchor == ChartPicture::Text::Anchor::Start    ? 0
                              : text.anchor == ChartPicture::Text::Anchor::Middle ? -advance / 2
                                                                                  : -advance;
-        painter_.save();
-        painter_.translate(text.at);
+        painter_.translate(toDevice.map(text.at));
         painter_.rotate(text.rotation);
         painter_.drawText(QPointF(start, 0), text.text);
         painter_.restore();

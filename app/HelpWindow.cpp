@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "ScreenPlace.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,6 +58,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Message);
     layout->addWidget(splitter, 1);
+    ScreenPlace::Keep(*this);
 }
 
 QWidget *HelpWindow::BuildContentsTab() {

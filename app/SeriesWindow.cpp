@@ -9,6 +9,7 @@
 #include "ExchangeText.h"
 #include "Legible.h"
 #include "ReadingCommands.h"
+#include "ScreenPlace.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
 #include "Unit1.h"
@@ -65,6 +66,7 @@ SeriesWindow::SeriesWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     setWindowTitle(QStringLiteral("Série de mesures"));
     Build();
     Wire();
+    ScreenPlace::Keep(*this);
     SetRunning(false);
     Clear(ReadingCommands().at(Reading->currentIndex()).exchange);
 }
@@ -74,7 +76,6 @@ SeriesWindow::~SeriesWindow() = default;
 void SeriesWindow::Build() {
     ChartArea = new ChartView(this);
     ChartArea->setObjectName(QStringLiteral("ChartArea"));
-    ChartArea->setMinimumSize(480, 300);
     Counts = new QLabel(QStringLiteral("Aucune ligne."), this);
     Counts->setObjectName(QStringLiteral("Counts"));
     Counts->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "Credits.h"
+#include "ScreenPlace.h"
 #include "Unit1.h"
 
 #include <QFont>
@@ -64,6 +65,7 @@ TForm2::TForm2(TForm1 *owner) : QWidget(owner, Qt::Window) {
     // The design's outer size 362 x 282 less a classic frame and caption.
     resize(354, 255);
     move(461, 381);
+    ScreenPlace::Keep(*this);
 }
 
 void TForm2::Button1Click(QObject *) {

@@ -2,6 +2,7 @@
 #include "Exception.h"
 #include "FileDoor.h"
 #include "Journal.h"
+#include "QtFrench.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[]) {
         return 0;
     }
     QApplication application(argc, argv);
+    InstallQtFrench(application);
     FileDoor::ErrorsNotSignals();
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));

@@ -20,6 +20,8 @@ VELANOR_PACKAGES=(
     # busybox of its initramfs. Debian's kernel and udev are fetched by tests/kernel/image.sh,
     # unpacked in a cache and never installed.
     qemu-system-x86 busybox-static
+    # Qt's own dialogs in French; also built into the Windows program.
+    qt6-translations-l10n
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # A private X server for the tests that need real focus, popup menus and window-system events.
-#   xvfb.sh start STATE   starts Xvfb on a free display, waits until it accepts clients, and
-#                         keeps its display number and process id in the folder STATE
+#   xvfb.sh start STATE [WxH]
+#                         starts Xvfb on a free display with a screen of WxH pixels (1600x1200
+#                         unless given), waits until it accepts clients, and keeps its display
+#                         number and process id in the folder STATE
 #   xvfb.sh stop STATE    stops that server
 #   xvfb.sh run STATE CMD runs CMD on that server
 set -euo pipefail
 action=$1
 state=$2
 shift 2
+size=1600x1200
+if [ "$action" = start ] && [ $# -gt 0 ]; then
+    size=$1
+fi
 
 start() {
     stop
@@ -15,7 +21,7 @@ start() {
     rm -f "$state/display"
     # Xvfb picks a free display itself and writes its number once it accepts clients; its
     # output goes to a file so that it holds none of the caller's pipes open.
-    setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1200x24 \
+    setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" \
         3>"$state/display" </dev/null >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/pid"
     for _ in $(seq 100); do

@@ -266,6 +266,8 @@ private slots:
     void tipTellsTheSliceUnderThePointer();
     void viewTipsAtThePointer();
     void viewPaintsThePicture();
+    void textLaidOutAtItsSize_data();
+    void textLaidOutAtItsSize();
 };
 
 void TestChartPainter::paintedAsTheSvgShows_data() {
@@ -456,6 +458,77 @@ void TestChartPainter::viewPaintsThePicture() {
     }
     view.Clear();
     QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32), empty);
+}
+
+void TestChartPainter::textLaidOutAtItsSize_data() {
+    QTest::addColumn<double>("fit"); // the picture's scale in the view
+    QTest::newRow("half") << 0.5;
+    QTest::newRow("two thirds") << 2.0 / 3;
+    QTest::newRow("whole") << 1.0;
+    QTest::newRow("a third more") << 4.0 / 3;
+}
+
+namespace {
+
+// A picture painted as the view paints it, `shown` in size on a screen of that pixel ratio.
+QImage PaintedAt(const ChartPicture &picture, QSizeF shown, double ratio) {
+    QImage painted((shown * ratio).toSize(), QImage::Format_RGB32);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(Qt::white);
+    QPainter painter(&painted);
+    ChartPainter::Paint(painter, picture, QRectF(QPointF(), shown));
+    painter.end();
+    painted.setDevicePixelRatio(1);
+    return painted;
+}
+
+// A text of a picture drawn in an image of `pixels` as the picture `scale` times its size would
+// show it, in the image's own pixels and with a font of the size it is shown at, without any
+// scaling, and laid out by that font's metrics on that image.
+QImage DrawnAt(const ChartPicture::Text &text, const QString &families, QSize pixels,
+               double scale) {
+    QImage drawn(pixels, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QFont font;
+    font.setFamilies(families.split(QStringLiteral(", ")));
+    font.setPointSizeF(std::lround(text.size) * scale * 72 / drawn.logicalDpiY());
+    painter.setFont(font);
+    painter.setPen(text.colour.isEmpty() ? QColor(Qt::black) : QColor(text.colour));
+    const double advance = QFontMetricsF(font, &drawn).horizontalAdvance(text.text);
+    const double start = text.anchor == ChartPicture::Text::Anchor::Start    ? 0
+                         : text.anchor == ChartPicture::Text::Anchor::Middle ? -advance / 2
+                                                                             : -advance;
+    painter.translate(text.at * scale);
+    painter.rotate(text.rotation);
+    painter.drawText(QPointF(start, 0), text.text);
+    return drawn;
+}
+
+} // namespace
+
+// Each text of a chart as the view paints it, at a scale in the view and at the screen's (CTest
+// runs this at 150 % and 200 % too), against the same text drawn at the size it is shown: the
+// same ink in the same place. Letters placed for one size and drawn at another show.
+void TestChartPainter::textLaidOutAtItsSize() {
+    QFETCH(double, fit);
+    const double ratio = qApp->devicePixelRatio();
+    const ChartPicture picture = Pressure(30).Picture();
+    const QSizeF shown = QSizeF(picture.width, picture.height) * fit;
+    QStringList differences;
+    for (const ChartPicture &one : Alone(picture)) {
+        const auto *text = std::get_if<ChartPicture::Text>(&one.items.front());
+        if (!text)
+            continue;
+        const QImage painted = PaintedAt(one, shown, ratio);
+        const QImage drawn = DrawnAt(*text, picture.font, painted.size(), fit * ratio);
+        const QString why =
+            Difference(Measured(painted, painted.rect()), Measured(drawn, drawn.rect()));
+        if (!why.isEmpty())
+            differences << QStringLiteral("« %1 » : %2").arg(text->text, why);
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 int main(int argc, char *argv[]) {

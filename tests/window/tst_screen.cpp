@@ -1,17 +1,29 @@
 // The main window on the screen: its design place when the whole window fits there, else the
 // least move that makes it fit; and its captions whole at the scale it runs at (CTest runs this
-// program at several QT_SCALE_FACTOR values).
+// program at several QT_SCALE_FACTOR values, and on a screen of 1024 x 768). The program's other
+// windows, opened from the menus, on the screen whole with every control in them.
 
 #include "Bench.h"
+#include "FormProbe.h"
 #include "ScreenPlace.h"
+#include "SeriesWindow.h"
+#include "TApplication.h"
+#include "Unit2.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTest>
+
+using MenuItem = QAction *TForm1::*;
+Q_DECLARE_METATYPE(MenuItem)
 
 namespace {
 
@@ -35,10 +47,46 @@ int TextRoom(QWidget *control) {
     return control->style()->subElementRect(element, &option, control).width();
 }
 
+// The text as shown: an access key's ampersand is not drawn.
 QString TextOf(QWidget *control) {
-    if (auto *label = qobject_cast<QLabel *>(control))
-        return label->text();
-    return static_cast<QAbstractButton *>(control)->text();
+    auto *label = qobject_cast<QLabel *>(control);
+    const QString text = label ? label->text() : static_cast<QAbstractButton *>(control)->text();
+    return QString(text).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// What is wrong with a control of a window that the operator should see whole: cut by the
+// window's edge or by its frame in the layout, or its caption cut. Empty when it is whole.
+QString CutControl(QWidget *control) {
+    const QString name =
+        QStringLiteral("%1 \"%2\"")
+            .arg(control->objectName(),
+                 qobject_cast<QLabel *>(control) || qobject_cast<QAbstractButton *>(control)
+                     ? TextOf(control)
+                     : QString());
+    if (control->visibleRegion() != QRegion(control->rect()))
+        return QStringLiteral("%1 : seule une partie est visible").arg(name);
+    auto *label = qobject_cast<QLabel *>(control);
+    if ((label && !label->wordWrap()) || qobject_cast<QAbstractButton *>(control)) {
+        const int missing =
+            control->fontMetrics().horizontalAdvance(TextOf(control)) - TextRoom(control);
+        if (missing > 0)
+            return QStringLiteral("%1 : %2 px manquent au texte").arg(name).arg(missing);
+    }
+    return {};
+}
+
+QString CutControls(QWidget *window) {
+    QStringList cut;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const bool operated =
+            qobject_cast<QLabel *>(control) || qobject_cast<QAbstractButton *>(control) ||
+            qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control) ||
+            qobject_cast<QLineEdit *>(control);
+        if (operated && control->isVisible() && control->window() == window)
+            if (const QString why = CutControl(control); !why.isEmpty())
+                cut << why;
+    }
+    return cut.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -51,6 +99,8 @@ private slots:
     void placeOnScreens();
     void windowWholeOnItsScreen();
     void captionsWholeAtThisScale();
+    void ownWindowsWholeOnTheScreen_data();
+    void ownWindowsWholeOnTheScreen();
 };
 
 void TestScreen::placeOnScreens_data() {
@@ -114,6 +164,43 @@ void TestScreen::captionsWholeAtThisScale() {
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     QVERIFY(form.centralWidget()->geometry().bottom() < form.StatusBar1->geometry().top());
+}
+
+void TestScreen::ownWindowsWholeOnTheScreen_data() {
+    QTest::addColumn<QAction * TForm1::*>("item");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Série de mesures") << &TForm1::Seriedemesures1 << "SeriesWindow";
+    QTest::newRow("Aide") << &TForm1::Aide2 << "HelpWindow";
+    QTest::newRow("A propos") << &TForm1::Apropos1 << "Form2";
+}
+
+// Each window opened by a click in the menus: its frame in the screen's free area, every
+// control of it whole inside it.
+void TestScreen::ownWindowsWholeOnTheScreen() {
+    QFETCH(QAction * TForm1::*, item);
+    QFETCH(QString, window);
+    Application->HelpFile = QStringLiteral(VELANOR_BUILT_HELP_FILE);
+    Bench bench;
+    TForm1 &form = *bench.form;
+    TForm2 about(&form);
+    Form2 = &about;
+    FormProbe::ShowActive(form);
+    FormProbe::ChooseByMouse(form, form.*item);
+    QWidget *opened = nullptr;
+    for (QWidget *candidate : QApplication::topLevelWidgets())
+        if (candidate->objectName() == window && candidate->isVisible())
+            opened = candidate;
+    QVERIFY2(opened, qPrintable(window));
+    QVERIFY(QTest::qWaitForWindowExposed(opened));
+    const QRect available = form.screen()->availableGeometry();
+    qInfo("screen %dx%d at %g, window at (%d, %d), %dx%d", available.width(), available.height(),
+          opened->devicePixelRatio(), opened->x(), opened->y(), opened->width(), opened->height());
+    QVERIFY(available.contains(opened->frameGeometry()));
+    const QString cut = CutControls(opened);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    if (auto *series = qobject_cast<SeriesWindow *>(opened))
+        QCOMPARE(series->StartButton->visibleRegion(), QRegion(series->StartButton->rect()));
+    Form2 = nullptr;
 }
 
 QTEST_MAIN(TestScreen)

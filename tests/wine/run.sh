@@ -154,6 +154,7 @@ run_case missingPortCarriesTheWindowsError
 run_case portsListedFromTheRegistry
 run_case settingsKeptAtTheRootOfC
 run_case seriesThroughTheMenu --pressure=1A,7F
+VELANOR_WINE_QT_TRANSLATIONS=$(to_windows /usr/share/qt6/translations) run_case qtSpeaksFrench
 
 
 # The settings file as a standard user sees the root of C: the file is theirs to change, the

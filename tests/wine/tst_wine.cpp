@@ -2,12 +2,16 @@
 // a link in the Wine prefix's dosdevices to the board's pseudo-terminal. tests/wine/run.sh
 // starts the board with the faults that each function needs and runs one function at a time.
 
+#include "Chart.h"
+#include "ChartPainter.h"
+#include "ChartView.h"
 #include "EComPort.h"
 #include "Files.h"
 #include "FormProbe.h"
 #include "Globals.h"
 #include "HelpWindow.h"
 #include "ModalWatcher.h"
+#include "QtFrench.h"
 #include "SeriesWindow.h"
 #include "SetupDialog.h"
 #include "TComPort.h"
@@ -22,10 +26,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTranslator>
 #include <QtTest>
 
 // The registry only: the printer spooler's SetPort would shadow TComPort's.
@@ -38,6 +44,16 @@ namespace {
 constexpr int WineEarlyMs = 50;
 
 const QString Success = QStringLiteral("Transmission effectuée.");
+
+// Half a minute of pressure readings, a slot skipped.
+Chart PressureChart() {
+    Chart chart(Chart::Title(QStringLiteral("pression"), QStringLiteral("2026-12-16 09:00:00")),
+                {QStringLiteral("ronflement"), QStringLiteral("pression")});
+    for (int row = 0; row < 30; ++row)
+        chart.Add(row, {row * 37 % 256, row * 5 % 256},
+                  row == 9 ? Chart::Mark::Skipped : Chart::Mark::None, row);
+    return chart;
+}
 
 QString Port() {
     return qEnvironmentVariable("VELANOR_WINE_PORT", QStringLiteral("COM5"));
@@ -77,6 +93,7 @@ private slots:
     void portsListedFromTheRegistry();
     void settingsKeptAtTheRootOfC();
     void seriesThroughTheMenu();
+    void qtSpeaksFrench();
     void screenshots();
 
 private:
@@ -333,6 +350,8 @@ void TestWine::seriesThroughTheMenu() {
     window->Duration->setTime(QTime(0, 0, 3));
     window->CsvPath->setText(QDir::toNativeSeparators(csv));
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // On the screen whole, its frame too.
+    QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
     // The series starts from the event loop once the click is handled, and its status line
     // tells when it is over.
     Click(window->StartButton);
@@ -351,6 +370,24 @@ void TestWine::seriesThroughTheMenu() {
                                      "cr\xC3\xA9neau;"));
     QCOMPARE(lines.size(), 5); // the header, three rows, nothing after the last line's end
     QVERIFY2(lines.at(1).contains(";pression;ok;26;127;02;02 1A 7F;0;"), lines.at(1).constData());
+}
+
+// Qt's own texts in French from the copy built into the program: a message box's standard
+// buttons as Qt's French translation on the build machine (VELANOR_WINE_QT_TRANSLATIONS) names
+// them.
+void TestWine::qtSpeaksFrench() {
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral("qtbase_fr"),
+                        qEnvironmentVariable("VELANOR_WINE_QT_TRANSLATIONS")));
+    QVERIFY(InstallQtFrench(*qApp));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Velanor"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::Cancel);
+    for (const auto &[button, english] :
+         {std::pair{QMessageBox::Yes, "&Yes"}, std::pair{QMessageBox::Cancel, "Cancel"}}) {
+        const QString expected = french.translate("QPlatformTheme", english);
+        QVERIFY2(!expected.isEmpty() && expected != QLatin1String(english), english);
+        QCOMPARE(box.button(button)->text(), expected);
+    }
 }
 
 // Pictures of the windows as Wine draws them with the fonts of a Windows PC, into the folder
@@ -374,6 +411,12 @@ void TestWine::screenshots() {
     HelpWindow help(form_.get());
     help.Open(qEnvironmentVariable("VELANOR_WINE_HELP"), HelpWindow::Contents);
     shoot(help, QStringLiteral("help"));
+    // A chart on screen at two thirds of its size, beside its PNG file.
+    ChartView chart;
+    chart.resize(640, 360);
+    chart.Show(PressureChart());
+    shoot(chart, QStringLiteral("chart"));
+    ChartPainter::SavePng(PressureChart().Picture(), folder + QStringLiteral("/chart-file.png"));
 }
 
 QTEST_MAIN(TestWine)
