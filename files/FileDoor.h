@@ -53,6 +53,13 @@ namespace FileDoor {
 // `tooLarge` as the reason). Nothing when no file stands there.
 std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                        const QString &tooLarge);
+// Who could have written a file that was read: only the account running the program and root,
+// or others too (the file or its folder writable by other accounts, or either owned by one). On
+// Windows, where a file's access list says who may write it, a file is taken as others'.
+enum class Writers { OwnOnly, Others };
+// ReadExisting's bytes, with who could have written them, judged on the very file that was read.
+std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
+                                       const QString &tooLarge, Writers &writers);
 // The same, a missing file being an error.
 QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarge);
 // The same file handed to `piece` a piece at a time as it is read, so that what reads it need

@@ -14,3 +14,16 @@ struct LineModes {
 // call. Unlike tcsetattr(), it does not fail when the driver keeps a mode of its own (a
 // pseudo-terminal has no parity bit). Returns 0, or -1 with errno set.
 int SetModesAndBaud(int fd, const LineModes &modes, int rate);
+
+// The line's modes and both its speeds as the driver holds them, whatever the rate.
+struct LineState {
+    LineModes modes;
+    unsigned inputSpeed = 0;
+    unsigned outputSpeed = 0;
+};
+
+// Reads the line's state, to be put back as it was found with SetLineState (which, unlike
+// tcgetattr() and tcsetattr(), keeps a rate outside the classic list). Each returns 0, or -1 with
+// errno set.
+int GetLineState(int fd, LineState &state);
+int SetLineState(int fd, const LineState &state);

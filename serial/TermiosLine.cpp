@@ -5,6 +5,7 @@
 #include "JudgedNode.h"
 #include "LineWatcher.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -121,11 +122,15 @@ short WaitFor(int fd, short events, int ms, int wakeFd, const TermiosLine::WakeH
     return fds[0].revents;
 }
 
+// "4:64", as the kernel writes a device's numbers.
+QByteArray DeviceNumbers(dev_t device) {
+    return QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+}
+
 // A terminal with a driver behind it, as the kernel lists it: a UART, a USB adapter, a modem.
 // Consoles, virtual terminals and pseudo-terminals have none; other devices are no terminal.
 bool IsSerialDevice(dev_t device) {
-    const QByteArray node = QByteArray("/sys/dev/char/") + QByteArray::number(major(device)) + ':' +
-                            QByteArray::number(minor(device));
+    const QByteArray node = "/sys/dev/char/" + DeviceNumbers(device);
     if (access((node + "/device").constData(), F_OK) != 0)
         return false;
     char subsystem[PATH_MAX];
@@ -138,6 +143,29 @@ bool IsOwnPseudoTerminal(const struct stat &node) {
     const unsigned int group = major(node.st_rdev);
     return group >= UNIX98_PTY_SLAVE_MAJOR &&
            group < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT && node.st_uid == geteuid();
+}
+
+// A small file of the kernel's own, whole; empty when it cannot be read.
+QByteArray KernelText(const char *path) {
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.read(65536) : QByteArray();
+}
+
+// A console that the kernel writes its messages to or that a login may use: a serial line can
+// be one (console=ttyS0), and a program writing there would write on the system's console.
+// /proc/consoles ends each line with the device's numbers; /sys/class/tty/console/active names
+// the devices that /dev/console stands for.
+bool IsActiveConsole(dev_t device) {
+    const QByteArray numbers = DeviceNumbers(device);
+    for (const QByteArray &line : KernelText("/proc/consoles").split('\n'))
+        if (line.simplified().split(' ').constLast() == numbers)
+            return true;
+    for (const QByteArray &name :
+         KernelText("/sys/class/tty/console/active").simplified().split(' '))
+        if (!name.isEmpty() && !name.contains('/') &&
+            KernelText(("/sys/class/tty/" + name + "/dev").constData()).trimmed() == numbers)
+            return true;
+    return false;
 }
 
 // A path-only descriptor, closed when it goes out of scope.
@@ -163,14 +191,19 @@ int OpenJudged(const QString &path, PortOrigin origin) {
     const PathDescriptor node(path);
     if (node.Fd() < 0)
         RaiseComError(ComError::OpenFailed, errno);
-    const int fd = OpenJudgedNode(
-        node.Fd(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, [&](const struct stat &info) {
-            // Only character devices are opened: a FIFO or a regular file is no serial port.
-            if (!S_ISCHR(info.st_mode))
-                RaiseComError(ComError::OpenFailed, ENOTTY);
-            if (origin == PortOrigin::SettingsFile && !TermiosLine::MayOpenFromSettingsFile(info))
-                throw EComPort(ComError::PortRefused, EPERM).WithPort(path);
-        });
+    const int fd = OpenJudgedNode(node.Fd(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                                  [&](const struct stat &info) {
+                                      // Only character devices are opened: a FIFO or a regular file
+                                      // is no serial port.
+                                      if (!S_ISCHR(info.st_mode))
+                                          RaiseComError(ComError::OpenFailed, ENOTTY);
+                                      if (!TermiosLine::MayOpen(info, origin))
+                                          throw EComPort(origin == PortOrigin::SharedSettingsFile
+                                                             ? ComError::SharedPortRefused
+                                                             : ComError::PortRefused,
+                                                         EPERM)
+                                              .WithPort(path);
+                                  });
     if (fd < 0)
         RaiseComError(ComError::OpenFailed, errno);
     return fd;
@@ -300,9 +333,13 @@ QString TermiosLine::DevicePath(const QString &portName) {
 void TermiosLine::Release() {
     if (fd_ < 0)
         return;
-    // The exclusive flag belongs to the terminal, not to this descriptor: clear it for the
-    // next opener.
-    ioctl(fd_, TIOCNXCL);
+    // The modes and the exclusive flag belong to the terminal, not to this descriptor: the next
+    // opener finds them as this one did. A terminal left raw, without echo, would be unusable.
+    // Only what this line set is undone: a line refused as busy leaves its holder's flag.
+    if (found_) {
+        SetLineState(fd_, *found_);
+        ioctl(fd_, TIOCNXCL);
+    }
     close(fd_);
     fd_ = -1;
 }
@@ -315,12 +352,13 @@ void TermiosLine::OpenExclusive(const QString &path, PortOrigin origin) {
         Release();
         RaiseComError(ComError::OpenFailed, error);
     }
-    termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) {
+    LineState found;
+    if (GetLineState(fd_, found) != 0) {
         const int error = errno;
         Release();
         RaiseComError(ComError::OpenFailed, error);
     }
+    found_ = found;
     ioctl(fd_, TIOCEXCL);
 }
 
@@ -402,6 +440,16 @@ int TermiosLine::ReadFault(ssize_t result, int error, short revents) {
     return 0;
 }
 
-bool TermiosLine::MayOpenFromSettingsFile(const struct stat &node) {
-    return S_ISCHR(node.st_mode) && (IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node));
+bool TermiosLine::MayOpen(const struct stat &node, PortOrigin origin) {
+    if (!S_ISCHR(node.st_mode))
+        return false;
+    switch (origin) {
+    case PortOrigin::User:
+        break;
+    case PortOrigin::OwnSettingsFile:
+        return IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node);
+    case PortOrigin::SharedSettingsFile:
+        return IsSerialDevice(node.st_rdev) && !IsActiveConsole(node.st_rdev);
+    }
+    return true;
 }
