@@ -58,6 +58,9 @@ int main(int argc, char *argv[]) {
     }
     QApplication application(argc, argv);
     FileDoor::ErrorsNotSignals();
+    // The window's thread is the only one: a journal or CSV whose reader stops reading would
+    // freeze it, "Arrêter" and the frame's close box with it.
+    FileDoor::RegularFilesOnly();
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELANOR_APP_ID)));

@@ -95,6 +95,15 @@ qintptr OpenForWriting(const QString &path, WriteMode mode);
 void StopWhen(int (*stopped)());
 int Stopped();
 
+// Makes every file opened for writing from then on (OutputFile, the standard output included) a
+// regular file, or an error naming it: a pipe, a FIFO, a terminal or a device may keep a write
+// waiting for ever on its reader. A program whose one thread must never wait, the window, calls
+// it at start; velanor-cli writes to pipes, as a shell's user expects.
+void RegularFilesOnly();
+bool OnlyRegularFiles();
+// The error that a file refused by RegularFilesOnly raises, naming it.
+QString NotRegularFile(const QString &path);
+
 // Makes a closed pipe and a file-size limit errors of the write that meets them, handled as a
 // full disk is, rather than signals that end the program with half a piece written. Each
 // program calls it at start.

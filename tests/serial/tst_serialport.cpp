@@ -2,6 +2,7 @@
 // the indicator states, the exclusive use of the device and the bytes passed as they came.
 
 #include "Accounts.h"
+#include "ArbitraryBaud.h"
 #include "EComPort.h"
 #include "Probes.h"
 #include "ProcessCost.h"
@@ -81,6 +82,8 @@ private slots:
     void parityErrorsAreNotReplaced();
     void framesTheChipCannotSendAreRefused_data();
     void framesTheChipCannotSendAreRefused();
+    void lineIsReleasedAsItWasFound_data();
+    void lineIsReleasedAsItWasFound();
     void modemLinesOfEachFlowControl_data();
     void modemLinesOfEachFlowControl();
 };
@@ -563,6 +566,56 @@ void TestSerialPort::framesTheChipCannotSendAreRefused() {
     QCOMPARE(uint(after.c_cflag & (CSIZE | CSTOPB)), frame);
     QCOMPARE(port.Settings().DataBits, valid ? requested.DataBits : start.DataBits);
     QCOMPARE(port.Settings().StopBits, valid ? requested.StopBits : start.StopBits);
+}
+
+void TestSerialPort::lineIsReleasedAsItWasFound_data() {
+    QTest::addColumn<int>("foundRate"); // 0: the pseudo-terminal's own
+    QTest::addColumn<bool>("closed");   // closed, or the port destroyed while open
+    QTest::newRow("closed") << 0 << true;
+    QTest::newRow("destroyed while open") << 0 << false;
+    QTest::newRow("found at a rate of no list") << 250000 << true;
+}
+
+// The terminal's modes and speeds belong to whoever has it next, maybe a login session: the line
+// puts back what it found, a rate of no list included, and lets others open it again.
+void TestSerialPort::lineIsReleasedAsItWasFound() {
+    QFETCH(int, foundRate);
+    QFETCH(bool, closed);
+    PtyPeer peer;
+    LineState before;
+    QCOMPARE(GetLineState(peer.Terminal(), before), 0);
+    if (foundRate)
+        QCOMPARE(SetModesAndBaud(peer.Terminal(), before.modes, foundRate), 0);
+    LineState found;
+    QCOMPARE(GetLineState(peer.Terminal(), found), 0);
+    {
+        TComPort port;
+        port.SetPort(peer.Path());
+        TComSettings settings = port.Settings();
+        settings.BaudRate = TBaudRate::br9600;
+        settings.StopBits = TStopBits::sbTwoStopBits;
+        settings.FlowControl.SetKind(TFlowControl::fcSoftware);
+        port.SetSettings(settings);
+        port.Open();
+        LineState open;
+        QCOMPARE(GetLineState(peer.Terminal(), open), 0);
+        QCOMPARE(open.outputSpeed, 9600u);
+        if (closed)
+            port.Close();
+    }
+    LineState left;
+    QCOMPARE(GetLineState(peer.Terminal(), left), 0);
+    QCOMPARE(left.modes.iflag, found.modes.iflag);
+    QCOMPARE(left.modes.oflag, found.modes.oflag);
+    QCOMPARE(left.modes.cflag, found.modes.cflag);
+    QCOMPARE(left.modes.lflag, found.modes.lflag);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(left.modes.cc), sizeof left.modes.cc),
+             QByteArray(reinterpret_cast<const char *>(found.modes.cc), sizeof found.modes.cc));
+    QCOMPARE(left.inputSpeed, found.inputSpeed);
+    QCOMPARE(left.outputSpeed, found.outputSpeed);
+    int exclusive = -1;
+    QCOMPARE(ioctl(peer.Terminal(), TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
 }
 
 void TestSerialPort::modemLinesOfEachFlowControl_data() {
