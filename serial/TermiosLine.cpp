@@ -191,6 +191,8 @@ int OpenJudged(const QString &path, PortOrigin origin) {
     const PathDescriptor node(path);
     if (node.Fd() < 0)
         RaiseComError(ComError::OpenFailed, errno);
+    const ComError refused = origin == PortOrigin::SharedSettingsFile ? ComError::SharedPortRefused
+                                                                      : ComError::PortRefused;
     const int fd = OpenJudgedNode(node.Fd(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
                                   [&](const struct stat &info) {
                                       // Only character devices are opened: a FIFO or a regular file
@@ -198,11 +200,7 @@ int OpenJudged(const QString &path, PortOrigin origin) {
                                       if (!S_ISCHR(info.st_mode))
                                           RaiseComError(ComError::OpenFailed, ENOTTY);
                                       if (!TermiosLine::MayOpen(info, origin))
-                                          throw EComPort(origin == PortOrigin::SharedSettingsFile
-                                                             ? ComError::SharedPortRefused
-                                                             : ComError::PortRefused,
-                                                         EPERM)
-                                              .WithPort(path);
+                                          throw EComPort(refused, EPERM).WithPort(path);
                                   });
     if (fd < 0)
         RaiseComError(ComError::OpenFailed, errno);
