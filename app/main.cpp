@@ -5,6 +5,7 @@
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowStop.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -61,6 +62,7 @@ int main(int argc, char *argv[]) {
     // The window's thread is the only one: a journal or CSV whose reader stops reading would
     // freeze it, "Arrêter" and the frame's close box with it.
     FileDoor::RegularFilesOnly();
+    CloseWindowsOnStopSignals();
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELANOR_APP_ID)));
