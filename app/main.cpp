@@ -6,6 +6,7 @@
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowStop.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,6 +61,10 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     InstallQtFrench(application);
     FileDoor::ErrorsNotSignals();
+    // The window's thread is the only one: a journal or CSV whose reader stops reading would
+    // freeze it, "Arrêter" and the frame's close box with it.
+    FileDoor::RegularFilesOnly();
+    CloseWindowsOnStopSignals();
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELANOR_APP_ID));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELANOR_APP_ID)));

@@ -40,8 +40,10 @@ void ApplyCommandLine(const CliOptions &options, TComSettings &settings) {
 
 LineSettings LineSettings::Resolve(const CliOptions &options) {
     const QString path = options.config.isEmpty() ? ConfigurationFile() : options.config;
-    const std::optional<IniDocument> file = TIniFile(path).ReadExisting();
+    FileDoor::Writers writers = FileDoor::Writers::Others;
+    const std::optional<IniDocument> file = TIniFile(path).ReadExisting(writers);
     LineSettings line;
+    line.origin = PortOriginOf(writers);
     if (!file && !options.config.isEmpty()) {
         line.error = QStringLiteral("le fichier de configuration « %1 » n'existe pas ; "
                                     "donnez un fichier existant, ou le port avec --port NOM "

@@ -10,7 +10,7 @@
 // or no port anywhere, is an error that says what to do.
 struct LineSettings {
     TComSettings settings;
-    PortOrigin origin = PortOrigin::SettingsFile; // User when --port named it
+    PortOrigin origin = PortOrigin::SharedSettingsFile; // the file's writers', or User: --port
     QString error; // empty when the settings may be used; nothing may be opened otherwise
 
     // Raises Exception when the file exists but cannot be read.

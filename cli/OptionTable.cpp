@@ -395,8 +395,8 @@ attendu.\~\(Fc)"},
 \fB\-\-port\fR ni le fichier ne donnent de port.)"},
         {code(ExitStatus::Port), "erreur du port, ou fichier de configuration illisible",
          R"(Erreur du port, avec le texte de la couche série et son numéro d'erreur, ou port du fichier
-de configuration refusé (ni port série ni terminal de ce compte), ou fichier de configuration
-illisible.)"},
+de configuration refusé (ni port série ni terminal de ce compte, ou, d'un fichier que d'autres
+comptes peuvent écrire, pas un port série hors console), ou fichier de configuration illisible.)"},
         {code(ExitStatus::File),
          "fichier CSV, graphique ou journal impossible à lire ou à écrire (tube nommé sans "
          "lecteur, tube fermé, lien ou fichier d'un autre compte, disque plein, limite de "

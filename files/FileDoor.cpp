@@ -7,6 +7,7 @@
 namespace {
 
 int (*stopCheck)() = nullptr;
+bool regularOnly = false;
 
 } // namespace
 
@@ -25,6 +26,21 @@ void StopWhen(int (*stopped)()) {
 
 int Stopped() {
     return stopCheck ? stopCheck() : 0;
+}
+
+void RegularFilesOnly() {
+    regularOnly = true;
+}
+
+bool OnlyRegularFiles() {
+    return regularOnly;
+}
+
+QString NotRegularFile(const QString &path) {
+    return QStringLiteral("%1 : ce n'est pas un fichier ordinaire : la fenêtre n'écrit que dans un "
+                          "fichier, jamais dans un tube, un terminal ou un périphérique, dont le "
+                          "lecteur pourrait la faire attendre")
+        .arg(path);
 }
 
 } // namespace FileDoor

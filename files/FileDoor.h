@@ -68,6 +68,13 @@ namespace FileDoor {
 // `tooLarge` as the reason). Nothing when no file stands there.
 std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                        const QString &tooLarge);
+// Who could have written a file that was read: only the account running the program and root,
+// or others too (the file or its folder writable by other accounts, or either owned by one). On
+// Windows, where a file's access list says who may write it, a file is taken as others'.
+enum class Writers { OwnOnly, Others };
+// ReadExisting's bytes, with who could have written them, judged on the very file that was read.
+std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
+                                       const QString &tooLarge, Writers &writers);
 // The same, a missing file being an error.
 QByteArray ReadFile(const QString &path, qint64 maxBytes, const QString &tooLarge);
 // The same file handed to `piece` a piece at a time as it is read, so that what reads it need
@@ -103,6 +110,15 @@ qintptr OpenForWriting(const QString &path, WriteMode mode);
 // it waits (from the thread that writes), and a nonzero answer ends the write.
 void StopWhen(int (*stopped)());
 int Stopped();
+
+// Makes every file opened for writing from then on (OutputFile, the standard output included) a
+// regular file, or an error naming it: a pipe, a FIFO, a terminal or a device may keep a write
+// waiting for ever on its reader. A program whose one thread must never wait, the window, calls
+// it at start; velanor-cli writes to pipes, as a shell's user expects.
+void RegularFilesOnly();
+bool OnlyRegularFiles();
+// The error that a file refused by RegularFilesOnly raises, naming it.
+QString NotRegularFile(const QString &path);
 
 // Makes a closed pipe and a file-size limit errors of the write that meets them, handled as a
 // full disk is, rather than signals that end the program with half a piece written. Each

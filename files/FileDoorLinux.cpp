@@ -106,6 +106,16 @@ bool OthersMayWrite(int folder) {
            (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+// Who could have written the file at `place`: others too when they may write its folder, when
+// its own permissions let them write it, or when it is theirs (an owner may change them).
+FileDoor::Writers WritersOf(const Place &place) {
+    const struct stat &file = place.entry;
+    const bool others = OthersMayWrite(place.folder.Get()) ||
+                        (file.st_uid != geteuid() && file.st_uid != 0) ||
+                        (file.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return others ? FileDoor::Writers::Others : FileDoor::Writers::OwnOnly;
+}
+
 // A file that has a name elsewhere too may be another account's, linked into a folder that it
 // may write: it is neither read nor written through that name.
 bool LinkedElsewhere(const struct stat &entry, int folder) {
@@ -516,9 +526,16 @@ void FailMissing(const QString &path) {
 
 std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
                                        const QString &tooLarge) {
+    Writers writers = Writers::Others;
+    return ReadExisting(path, maxBytes, tooLarge, writers);
+}
+
+std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
+                                       const QString &tooLarge, Writers &writers) {
     const Place place = Locate(path);
     if (!place.exists)
         return std::nullopt;
+    writers = WritersOf(place);
     return Contents(place, path, maxBytes, tooLarge);
 }
 

@@ -194,6 +194,14 @@ std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
     return bytes;
 }
 
+std::optional<QByteArray> ReadExisting(const QString &path, qint64 maxBytes,
+                                       const QString &tooLarge, Writers &writers) {
+    // A file's access list is not judged here: a settings file names a COMn port, or nothing,
+    // whoever wrote it.
+    writers = Writers::Others;
+    return ReadExisting(path, maxBytes, tooLarge);
+}
+
 void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
                 const std::function<void(QByteArrayView)> &piece) {
     const HANDLE file = CreateFileW(Native(QDir::toNativeSeparators(path)), GENERIC_READ,

@@ -127,20 +127,19 @@ void Send(int fd, const QByteArray &bytes, const QString &path) {
 } // namespace
 
 OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced) : path_(path) {
-    if (path == QLatin1String("-")) {
-        handle_ = STDOUT_FILENO;
-        return;
-    }
-    handle_ = FileDoor::OpenForWriting(path, mode);
-    own_ = true;
+    own_ = path != QLatin1String("-");
+    handle_ = own_ ? FileDoor::OpenForWriting(path, mode) : STDOUT_FILENO;
     struct stat status {};
-    if (fstat(static_cast<int>(handle_), &status) != 0) {
-        const int error = errno;
+    const int error = fstat(static_cast<int>(handle_), &status) != 0 ? errno : 0;
+    const bool refused = !error && FileDoor::OnlyRegularFiles() && !S_ISREG(status.st_mode);
+    if ((error || refused) && own_)
         close(static_cast<int>(handle_));
+    if (refused)
+        throw Exception(FileDoor::NotRegularFile(path));
+    if (error && own_)
         Fail(path, error);
-    }
-    size_ = status.st_size;
-    if (synced) {
+    size_ = own_ ? status.st_size : 0;
+    if (own_ && synced) {
         const int fd = static_cast<int>(handle_);
         sync_ = std::make_unique<DiskSync>([fd] { fdatasync(fd); });
     }

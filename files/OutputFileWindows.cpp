@@ -57,8 +57,13 @@ private:
 } // namespace
 
 OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced) : path_(path) {
-    if (path == QLatin1String("-"))
+    if (path == QLatin1String("-")) {
+        // The door opens only disk files; the standard output is judged here.
+        if (FileDoor::OnlyRegularFiles() &&
+            GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_DISK)
+            throw Exception(FileDoor::NotRegularFile(path));
         return;
+    }
     handle_ = FileDoor::OpenForWriting(path, mode);
     own_ = true;
     LARGE_INTEGER size{};

@@ -8,6 +8,8 @@ VELANOR_PACKAGES=(
     qt6-base-dev qt6-serialport-dev libgl1-mesa-dev
     fonts-liberation2
     xvfb
+    # The windows that the X server shows, for a test of the window program itself.
+    x11-utils
     # The comparison of the settings file with Windows' profile functions, and the Windows
     # build: the cross-compiler, and Wine to run what it makes.
     g++-mingw-w64-x86-64-posix wine wine64

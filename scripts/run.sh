@@ -24,14 +24,16 @@ cmake --install "$build" >/dev/null
 rm -f "$prefix/share/applications/velanor.desktop"
 
 if ! compgen -G "/dev/ttyUSB*" >/dev/null && ! compgen -G "/dev/ttyACM*" >/dev/null; then
-    mkdir -p "$state" "$(dirname "$config")"
+    # Writable by the user alone, whatever the umask: a settings file that others could have
+    # written may not name a pseudo-terminal, the simulated board's included.
+    (umask 022 && mkdir -p "$state" "$(dirname "$config")")
     "$prefix/bin/velanor-board" --link="$board_link" >"$state/carte-simulee.log" 2>&1 &
     board=$!
     trap 'kill "$board" 2>/dev/null || true' EXIT
     for _ in $(seq 50); do [ -e "$board_link" ] && break; sleep 0.1; done
     if [ ! -e "$config" ]; then
-        printf '[ComPort1]\r\nPort=%s\r\nBaudRate=19200\r\nStopBits=1\r\nDataBits=8\r\nParity=None\r\nFlowControl=None\r\n' \
-            "$board_link" >"$config"
+        (umask 022 && printf '[ComPort1]\r\nPort=%s\r\nBaudRate=19200\r\nStopBits=1\r\nDataBits=8\r\nParity=None\r\nFlowControl=None\r\n' \
+            "$board_link" >"$config")
     elif ! grep -q "^Port=$board_link" "$config"; then
         echo "Votre configuration $config est conservée : elle ne désigne pas la carte simulée."
         echo "Pour utiliser la carte simulée, renommez ce fichier et relancez ce script."

@@ -26,16 +26,30 @@ int SetModesAndBaud(int fd, const LineModes &modes, int rate) {
     return ioctl(fd, TCSETS2, &tio);
 }
 
-int GetModesAndBaud(int fd, LineModes &modes, int &rate) {
+int GetLineState(int fd, LineState &state) {
     struct termios2 tio {};
     if (ioctl(fd, TCGETS2, &tio) != 0)
         return -1;
-    modes.iflag = tio.c_iflag;
-    modes.oflag = tio.c_oflag;
-    modes.cflag = tio.c_cflag;
-    modes.lflag = tio.c_lflag;
-    modes.line = tio.c_line;
-    std::memcpy(modes.cc, tio.c_cc, sizeof tio.c_cc);
-    rate = static_cast<int>(tio.c_ospeed);
+    state.modes.iflag = tio.c_iflag;
+    state.modes.oflag = tio.c_oflag;
+    state.modes.cflag = tio.c_cflag;
+    state.modes.lflag = tio.c_lflag;
+    state.modes.line = tio.c_line;
+    std::memcpy(state.modes.cc, tio.c_cc, sizeof tio.c_cc);
+    state.inputSpeed = tio.c_ispeed;
+    state.outputSpeed = tio.c_ospeed;
     return 0;
+}
+
+int SetLineState(int fd, const LineState &state) {
+    struct termios2 tio {};
+    tio.c_iflag = state.modes.iflag;
+    tio.c_oflag = state.modes.oflag;
+    tio.c_cflag = state.modes.cflag;
+    tio.c_lflag = state.modes.lflag;
+    tio.c_line = state.modes.line;
+    std::memcpy(tio.c_cc, state.modes.cc, sizeof tio.c_cc);
+    tio.c_ispeed = state.inputSpeed;
+    tio.c_ospeed = state.outputSpeed;
+    return ioctl(fd, TCSETS2, &tio);
 }

@@ -15,7 +15,16 @@ struct LineModes {
 // pseudo-terminal has no parity bit). Returns 0, or -1 with errno set.
 int SetModesAndBaud(int fd, const LineModes &modes, int rate);
 
-// Reads the modes and the output speed as the driver kept them, which the call above does not
-// tell: a driver that cannot give a rate or a frame keeps another one and still succeeds.
-// Returns 0, or -1 with errno set.
-int GetModesAndBaud(int fd, LineModes &modes, int &rate);
+// The line's modes and both its speeds as the driver holds them, whatever the rate.
+struct LineState {
+    LineModes modes;
+    unsigned inputSpeed = 0;
+    unsigned outputSpeed = 0;
+};
+
+// Reads the line's state as the driver kept it, which SetModesAndBaud does not tell: a driver
+// that cannot give a rate or a frame keeps another one and still succeeds. SetLineState puts a
+// state back as it was found (unlike tcgetattr() and tcsetattr(), with a rate outside the classic
+// list). Each returns 0, or -1 with errno set.
+int GetLineState(int fd, LineState &state);
+int SetLineState(int fd, const LineState &state);

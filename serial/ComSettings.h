@@ -53,10 +53,17 @@ struct TComTimeouts {
     int WriteTotalConstant = 1000;
 };
 
-// Who named the port. A name that the user gave (on the command line or in the settings dialog)
-// is opened as it is; a name read from a settings file, which other members may write, is opened
-// only if it is a serial device or a terminal of the account that runs the program.
-enum class PortOrigin { User, SettingsFile };
+// Who named the port, which decides what the name may open. The port rule:
+// - User: a name that the user gave (with --port, or in the settings dialog) is opened as it is.
+// - OwnSettingsFile: a name read from a settings file that only the account running the program
+//   or root could have written is opened only if it is a serial device (a tty with a driver
+//   behind it) or a pseudo-terminal of that account, as the simulated board's is.
+// - SharedSettingsFile: a name read from a settings file that another account could have written
+//   (the file or its folder writable by others, or either owned by another account) is opened
+//   only if it is a serial device that is not an active console: never a pseudo-terminal,
+//   whoever owns it, since it may be one of the user's own sessions.
+// On Windows a settings file names only a COMn port, whoever wrote it.
+enum class PortOrigin { User, OwnSettingsFile, SharedSettingsFile };
 
 struct TComSettings {
     QString Port = QStringLiteral("COM1");

@@ -28,6 +28,10 @@ const char *ComErrorText(ComError kind) {
         return "ce n'est ni un port série ni un terminal de ce compte : lu dans le fichier de "
                "configuration, ce port n'est pas ouvert (choisissez-le vous-même, avec --port ou "
                "dans « Paramètres de transmission », pour l'ouvrir)";
+    case ComError::SharedPortRefused:
+        return "ce n'est pas un port série hors console : lu dans un fichier de configuration que "
+               "d'autres comptes peuvent écrire, ce port n'est pas ouvert (choisissez-le "
+               "vous-même, avec --port ou dans « Paramètres de transmission », pour l'ouvrir)";
     }
     return "Serial port error";
 }
@@ -35,7 +39,7 @@ const char *ComErrorText(ComError kind) {
 QString ComErrorMessage(ComError kind, int errorNumber) {
     const QString text = QString::fromUtf8(ComErrorText(kind));
     // A refusal is the program's own judgement: there is no system error to show.
-    if (kind == ComError::PortRefused)
+    if (kind == ComError::PortRefused || kind == ComError::SharedPortRefused)
         return text;
     return QStringLiteral("%1 (win error code: %2)").arg(text).arg(errorNumber);
 }

@@ -15,7 +15,8 @@ enum class ComError {
     PurgeFailed,
     ClearCommError,
     RegistryError,
-    PortRefused, // a settings file named a device that is no serial port for this account
+    PortRefused,       // a settings file named a device that is no serial port for this account
+    SharedPortRefused, // the same, from a settings file that other accounts may write
 };
 
 // An error of the serial layer; its message carries the system's error number. Its detail, if

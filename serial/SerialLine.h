@@ -22,9 +22,10 @@ public:
     using LightsChanged = std::function<void()>;
 
     // Opens the port named `portName` for exclusive use, applies `settings` and starts
-    // watching the line for the lights. Raises on failure, with nothing left open; a name of
-    // `origin` SettingsFile that is no port for this account raises PortRefused, naming it,
-    // before the device is opened.
+    // watching the line for the lights. Raises on failure, with nothing left open; a name from a
+    // settings file that the port rule refuses (PortOrigin) raises PortRefused, or
+    // SharedPortRefused for a file that others may write, naming it, before the device is opened.
+    // The line is released as it was found (its settings, and open to others).
     static std::unique_ptr<SerialLine> Open(const QString &portName, const TComSettings &settings,
                                             PortOrigin origin, LightsChanged changed);
 

@@ -6,6 +6,7 @@
 #include "KeptSettings.h"
 #include "LineWatcher.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -122,11 +123,15 @@ short WaitFor(int fd, short events, int ms, int wakeFd, const TermiosLine::WakeH
     return fds[0].revents;
 }
 
+// "4:64", as the kernel writes a device's numbers.
+QByteArray DeviceNumbers(dev_t device) {
+    return QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+}
+
 // A terminal with a driver behind it, as the kernel lists it: a UART, a USB adapter, a modem.
 // Consoles, virtual terminals and pseudo-terminals have none; other devices are no terminal.
 bool IsSerialDevice(dev_t device) {
-    const QByteArray node = QByteArray("/sys/dev/char/") + QByteArray::number(major(device)) + ':' +
-                            QByteArray::number(minor(device));
+    const QByteArray node = "/sys/dev/char/" + DeviceNumbers(device);
     if (access((node + "/device").constData(), F_OK) != 0)
         return false;
     char subsystem[PATH_MAX];
@@ -144,6 +149,29 @@ bool IsOwnPseudoTerminal(const struct stat &node) {
     const unsigned int group = major(node.st_rdev);
     return group >= UNIX98_PTY_SLAVE_MAJOR &&
            group < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT && node.st_uid == geteuid();
+}
+
+// A small file of the kernel's own, whole; empty when it cannot be read.
+QByteArray KernelText(const char *path) {
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.read(65536) : QByteArray();
+}
+
+// A console that the kernel writes its messages to or that a login may use: a serial line can
+// be one (console=ttyS0), and a program writing there would write on the system's console.
+// /proc/consoles ends each line with the device's numbers; /sys/class/tty/console/active names
+// the devices that /dev/console stands for.
+bool IsActiveConsole(dev_t device) {
+    const QByteArray numbers = DeviceNumbers(device);
+    for (const QByteArray &line : KernelText("/proc/consoles").split('\n'))
+        if (line.simplified().split(' ').constLast() == numbers)
+            return true;
+    for (const QByteArray &name :
+         KernelText("/sys/class/tty/console/active").simplified().split(' '))
+        if (!name.isEmpty() && !name.contains('/') &&
+            KernelText(("/sys/class/tty/" + name + "/dev").constData()).trimmed() == numbers)
+            return true;
+    return false;
 }
 
 // A path-only descriptor, closed when it goes out of scope.
@@ -169,14 +197,17 @@ int OpenJudged(const QString &path, PortOrigin origin) {
     const PathDescriptor node(path);
     if (node.Fd() < 0)
         RaiseComError(ComError::OpenFailed, errno);
-    const int fd = OpenJudgedNode(
-        node.Fd(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, [&](const struct stat &info) {
-            // Only character devices are opened: a FIFO or a regular file is no serial port.
-            if (!S_ISCHR(info.st_mode))
-                RaiseComError(ComError::OpenFailed, ENOTTY);
-            if (origin == PortOrigin::SettingsFile && !TermiosLine::MayOpenFromSettingsFile(info))
-                throw EComPort(ComError::PortRefused, EPERM).WithPort(path);
-        });
+    const ComError refused = origin == PortOrigin::SharedSettingsFile ? ComError::SharedPortRefused
+                                                                      : ComError::PortRefused;
+    const int fd = OpenJudgedNode(node.Fd(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                                  [&](const struct stat &info) {
+                                      // Only character devices are opened: a FIFO or a regular file
+                                      // is no serial port.
+                                      if (!S_ISCHR(info.st_mode))
+                                          RaiseComError(ComError::OpenFailed, ENOTTY);
+                                      if (!TermiosLine::MayOpen(info, origin))
+                                          throw EComPort(refused, EPERM).WithPort(path);
+                                  });
     if (fd < 0)
         RaiseComError(ComError::OpenFailed, errno);
     return fd;
@@ -234,9 +265,8 @@ void TermiosLine::Apply(const TComSettings &settings) {
     if (!FrameIsValid(settings.DataBits, settings.StopBits))
         RaiseComError(ComError::SetCommState, InvalidFrameError);
     termios tio{};
-    LineModes before;
-    int beforeRate = 0;
-    if (tcgetattr(fd_, &tio) != 0 || GetModesAndBaud(fd_, before, beforeRate) != 0)
+    LineState before;
+    if (tcgetattr(fd_, &tio) != 0 || GetLineState(fd_, before) != 0)
         RaiseComError(ComError::SetCommState, errno);
     FillTermios(tio, settings);
     const int rate = settings.EffectiveBaudRate();
@@ -247,13 +277,13 @@ void TermiosLine::Apply(const TComSettings &settings) {
         RaiseComError(ComError::SetCommState, errno);
     // A driver that cannot give a setting keeps another and says nothing, where Windows' refuses
     // the whole call: the line is read back, and put back as it was when anything differs.
-    LineModes kept;
-    int keptRate = 0;
-    if (GetModesAndBaud(fd_, kept, keptRate) != 0)
+    LineState kept;
+    if (GetLineState(fd_, kept) != 0)
         RaiseComError(ComError::SetCommState, errno);
-    const QString otherwise = KeptOtherwise(asked, rate, kept, keptRate, HasFrame(fd_));
+    const QString otherwise = KeptOtherwise(asked, rate, kept.modes,
+                                            static_cast<int>(kept.outputSpeed), HasFrame(fd_));
     if (!otherwise.isEmpty()) {
-        SetModesAndBaud(fd_, before, beforeRate);
+        SetLineState(fd_, before);
         // Windows' number for any setting its driver refuses, a rate as a frame.
         throw EComPort(ComError::SetCommState, InvalidFrameError,
                        QStringLiteral("réglages gardés par le pilote : ") + otherwise);
@@ -322,9 +352,13 @@ QString TermiosLine::DevicePath(const QString &portName) {
 void TermiosLine::Release() {
     if (fd_ < 0)
         return;
-    // The exclusive flag belongs to the terminal, not to this descriptor: clear it for the
-    // next opener.
-    ioctl(fd_, TIOCNXCL);
+    // The modes and the exclusive flag belong to the terminal, not to this descriptor: the next
+    // opener finds them as this one did. A terminal left raw, without echo, would be unusable.
+    // Only what this line set is undone: a line refused as busy leaves its holder's flag.
+    if (found_) {
+        SetLineState(fd_, *found_);
+        ioctl(fd_, TIOCNXCL);
+    }
     close(fd_);
     fd_ = -1;
 }
@@ -337,12 +371,13 @@ void TermiosLine::OpenExclusive(const QString &path, PortOrigin origin) {
         Release();
         RaiseComError(ComError::OpenFailed, error);
     }
-    termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) {
+    LineState found;
+    if (GetLineState(fd_, found) != 0) {
         const int error = errno;
         Release();
         RaiseComError(ComError::OpenFailed, error);
     }
+    found_ = found;
     ioctl(fd_, TIOCEXCL);
 }
 
@@ -424,6 +459,16 @@ int TermiosLine::ReadFault(ssize_t result, int error, short revents) {
     return 0;
 }
 
-bool TermiosLine::MayOpenFromSettingsFile(const struct stat &node) {
-    return S_ISCHR(node.st_mode) && (IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node));
+bool TermiosLine::MayOpen(const struct stat &node, PortOrigin origin) {
+    if (!S_ISCHR(node.st_mode))
+        return false;
+    switch (origin) {
+    case PortOrigin::User:
+        break;
+    case PortOrigin::OwnSettingsFile:
+        return IsSerialDevice(node.st_rdev) || IsOwnPseudoTerminal(node);
+    case PortOrigin::SharedSettingsFile:
+        return IsSerialDevice(node.st_rdev) && !IsActiveConsole(node.st_rdev);
+    }
+    return true;
 }

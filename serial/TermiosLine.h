@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ArbitraryBaud.h"
 #include "SerialLine.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -19,13 +21,14 @@ public:
     // Called while a read or write waits, whenever `wakeFd` becomes readable.
     using WakeHandler = std::function<void()>;
 
-    // Opens `path` for exclusive use and applies `settings`; raises on failure. A path of
-    // `origin` SettingsFile is opened only if it leads to a serial device or to a
-    // pseudo-terminal of this account. The lights are kept only once Watch() has started their
-    // thread.
+    // Opens `path` for exclusive use and applies `settings`; raises on failure. A path that a
+    // settings file gave is opened only as `origin` allows (PortOrigin). The lights are kept
+    // only once Watch() has started their thread.
     TermiosLine(const QString &path, const TComSettings &settings,
                 PortOrigin origin = PortOrigin::User);
-    ~TermiosLine() override; // stops watching and releases the device; never raises
+    // Stops watching and releases the device as it was found: its modes and speeds put back,
+    // its exclusive use ended. Never raises.
+    ~TermiosLine() override;
 
     void Watch(LightsChanged changed);
 
@@ -66,9 +69,11 @@ public:
     };
     static ModemLines ModemLinesFor(const TComFlowControl &flow);
 
-    // Whether a settings file may name the device `node` (as fstat gives it): a tty with a
-    // driver behind it (a UART, a USB adapter), or a pseudo-terminal of the effective user.
-    static bool MayOpenFromSettingsFile(const struct stat &node);
+    // Whether a name of `origin` may open the device `node` (as fstat gives it), by the port
+    // rule (PortOrigin): a tty with a driver behind it (a UART, a USB adapter), or a
+    // pseudo-terminal of the effective user for a settings file of its own; a tty with a driver
+    // that is no active console for a settings file that others may write.
+    static bool MayOpen(const struct stat &node, PortOrigin origin);
 
 private:
     void Notified();
@@ -76,6 +81,7 @@ private:
     void OpenExclusive(const QString &path, PortOrigin origin);
 
     int fd_ = -1;
+    std::optional<LineState> found_; // the line's state when it was opened
     int notifyFd_ = -1;
     LightsChanged changed_;
     std::unique_ptr<LineWatcher> watcher_;

@@ -109,7 +109,7 @@ int SerialLine::NotOpenError() {
 
 std::unique_ptr<SerialLine> SerialLine::Open(const QString &portName, const TComSettings &settings,
                                              PortOrigin origin, LightsChanged changed) {
-    if (origin == PortOrigin::SettingsFile && !IsComPortName(portName))
+    if (origin != PortOrigin::User && !IsComPortName(portName))
         throw EComPort(ComError::PortRefused, ERROR_ACCESS_DENIED).WithPort(portName);
     auto line = std::make_unique<WinLine>(WinLine::DevicePath(portName), settings);
     line->Watch(std::move(changed));

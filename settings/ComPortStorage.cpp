@@ -31,12 +31,14 @@ void StoreSettings(const TComPort &port, TStoreType type, const QString &path) {
 void LoadSettings(TComPort &port, TStoreType type, const QString &path) {
     RequireIniFile(type);
     try {
+        FileDoor::Writers writers = FileDoor::Writers::Others;
         const TComSettings loaded =
-            ReadComSettings(TIniFile(path).Read(), port.objectName().toUtf8(), port.Settings());
+            ReadComSettings(TIniFile(path).ReadExisting(writers).value_or(IniDocument()),
+                            port.objectName().toUtf8(), port.Settings());
         port.BeginUpdate();
         try {
             if (loaded.Port != port.Port())
-                port.SetPort(loaded.Port, PortOrigin::SettingsFile);
+                port.SetPort(loaded.Port, PortOriginOf(writers));
             port.SetSettings(loaded);
         } catch (const Exception &) {
             port.EndUpdate();

@@ -30,6 +30,11 @@ QList<std::pair<QByteArray, QByteArray>> ComSettingsEntries(const TComSettings &
     return entries;
 }
 
+PortOrigin PortOriginOf(FileDoor::Writers writers) {
+    return writers == FileDoor::Writers::OwnOnly ? PortOrigin::OwnSettingsFile
+                                                 : PortOrigin::SharedSettingsFile;
+}
+
 TComSettings ReadComSettings(const IniDocument &file, QByteArrayView section,
                              const TComSettings &current) {
     const auto text = [&](const char *key, const QString &absent) {

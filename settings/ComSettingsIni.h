@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComSettings.h"
+#include "FileDoor.h"
 #include "IniDocument.h"
 
 #include <QByteArray>
@@ -16,6 +17,9 @@ QList<std::pair<QByteArray, QByteArray>> ComSettingsEntries(const TComSettings &
 // but its arguments.
 TComSettings ReadComSettings(const IniDocument &file, QByteArrayView section,
                              const TComSettings &current);
+
+// Who named a port read from a settings file that `writers` could have written (PortOrigin).
+PortOrigin PortOriginOf(FileDoor::Writers writers);
 
 // A 32-bit integer written in decimal, or in hexadecimal after 0x or $, with an optional sign.
 std::optional<int> ParseIniInteger(const QString &text);

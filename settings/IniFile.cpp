@@ -12,7 +12,13 @@ QString TooLarge() {
 } // namespace
 
 std::optional<IniDocument> TIniFile::ReadExisting() const {
-    const std::optional<QByteArray> bytes = FileDoor::ReadExisting(path_, MaxBytes, TooLarge());
+    FileDoor::Writers writers = FileDoor::Writers::Others;
+    return ReadExisting(writers);
+}
+
+std::optional<IniDocument> TIniFile::ReadExisting(FileDoor::Writers &writers) const {
+    const std::optional<QByteArray> bytes =
+        FileDoor::ReadExisting(path_, MaxBytes, TooLarge(), writers);
     if (!bytes)
         return std::nullopt;
     return IniDocument::Parse(*bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDoor.h"
 #include "IniDocument.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ public:
     IniDocument Read() const { return ReadExisting().value_or(IniDocument()); }
     // The same, but nothing when no file stands at the path.
     std::optional<IniDocument> ReadExisting() const;
+    // The same, with who could have written it (FileDoor::Writers).
+    std::optional<IniDocument> ReadExisting(FileDoor::Writers &writers) const;
     // Sets each key of `entries` in `section`, in order. In a folder that its group may write
     // the folder's rights alone decide who may replace the file, and every save leaves the same
     // file: the saver's, the folder's group, 0664 less what the saver's umask takes from others,

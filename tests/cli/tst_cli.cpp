@@ -8,6 +8,7 @@
 #include "Lockout.h"
 #include "PortList.h"
 #include "PtyPeer.h"
+#include "SystemConsole.h"
 #include "SystemPorts.h"
 #include "TrafficPrinter.h"
 
@@ -37,6 +38,7 @@
 #include <grp.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sched.h>
 #include <sstream>
@@ -398,7 +400,14 @@ QString LineModes(int terminal) {
             QByteArray(reinterpret_cast<const char *>(line.c_cc), sizeof line.c_cc).toHex()));
 }
 
+// Whether the terminal is kept for its opener (TIOCEXCL); -1 when that cannot be told.
+int Exclusive(int terminal) {
+    int exclusive = -1;
+    return ioctl(terminal, TIOCGEXCL, &exclusive) == 0 ? exclusive : -1;
+}
+
 const QString RefusedPort = "ce n'est ni un port série ni un terminal de ce compte";
+const QString SharedRefusedPort = "ce n'est pas un port série hors console";
 
 // A series' CSV of one exchange, for "graphique" to draw.
 void WriteSeriesCsv(const QTemporaryDir &dir, const BoardSimulator &board, const QString &path) {
@@ -792,6 +801,10 @@ void TestCli::interruptedSeriesLeaveWholeRows() {
     QTemporaryDir dir;
     BoardSimulator board;
     board.start();
+    const int line = open(board.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(line >= 0);
+    const auto closeLine = qScopeGuard([line] { close(line); });
+    const QString found = LineModes(line);
     const QString csvPath = dir.filePath("pression.csv");
     QProcess process;
     Start(process, Arguments(dir, board, {"pression", "--duree", "1h", "--csv", csvPath}));
@@ -803,6 +816,11 @@ void TestCli::interruptedSeriesLeaveWholeRows() {
     const Run run = Finish(process, 10000);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains("série arrêtée") && run.err.contains(why), qPrintable(run.err));
+    // Stopped by a signal, the run leaves the line as it found it.
+    if (stop != "hang-up") {
+        QCOMPARE(LineModes(line), found);
+        QCOMPARE(Exclusive(line), 0);
+    }
     const Csv csv = ReadCsv(ReadFile(csvPath));
     ExpectWholeRows(csv, "pression");
     QVERIFY(csv.rows.size() >= 3);
@@ -1194,51 +1212,92 @@ void TestCli::noPortIsAssumed() {
     }
 }
 
-// A port named by the configuration file, which any member of the shared folder may write, is
-// opened only if it is a serial device or a pseudo-terminal of the account that runs the
-// program: another account's terminal, the console or /dev/null are refused before they are
-// opened, even through a link. The same terminal given with --port is the user's choice.
-// "BOARD" is the simulator's pseudo-terminal (root's), "MEMBER" a pseudo-terminal of the member,
-// "->" a link in a temporary folder. The program runs as root, or as the member.
+// A port named by the configuration file is opened only if it is a serial device, or a
+// pseudo-terminal of the account that runs the program when only that account or root could have
+// written the file: another account's terminal, the console or /dev/null are refused before they
+// are opened, even through a link, and a file that others could have written (in a folder that
+// its group may write, writable by others, or another account's) names no pseudo-terminal at
+// all, not even one of the user's own sessions, nor the console. The same terminal given with
+// --port is the user's choice. "BOARD" is the simulator's pseudo-terminal (root's), "MEMBER" a
+// pseudo-terminal of the member, "CONSOLE" the console's device, "->" a link in a temporary
+// folder. The program runs as root, or as the member; the file is written by the account that
+// runs it or root ("own"), by the other account in a folder that the group may write ("shared":
+// the member for root, the second member for the member), with write permission for all
+// ("0666"), or by the member in root's folder ("member's").
 void TestCli::portNamedByTheSettingsFile_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("byOption");
     QTest::addColumn<bool>("asMember");
-    QTest::addColumn<bool>("opened");
-    QTest::newRow("the simulator's, root's") << "BOARD" << false << false << true;
-    QTest::newRow("a link to the simulator's") << "->BOARD" << false << false << true;
-    QTest::newRow("the member's") << "MEMBER" << false << false << false;
-    QTest::newRow("a link to the member's") << "->MEMBER" << false << false << false;
-    QTest::newRow("/dev/null") << "/dev/null" << false << false << false;
-    QTest::newRow("/dev/tty") << "/dev/tty" << false << false << false;
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refused"); // the refusal's text; empty: opened
+    const QString shared = SharedRefusedPort;
+    QTest::newRow("the simulator's, root's") << "BOARD" << false << false << "own"
+                                             << "";
+    QTest::newRow("a link to the simulator's") << "->BOARD" << false << false << "own"
+                                               << "";
+    QTest::newRow("the member's") << "MEMBER" << false << false << "own" << RefusedPort;
+    QTest::newRow("a link to the member's") << "->MEMBER" << false << false << "own" << RefusedPort;
+    QTest::newRow("/dev/null") << "/dev/null" << false << false << "own" << RefusedPort;
+    QTest::newRow("/dev/tty") << "/dev/tty" << false << false << "own" << RefusedPort;
     for (const QString device : {"/dev/console", "/dev/tty1"})
         if (QFile::exists(device)) {
-            QTest::newRow(qPrintable(device)) << device << false << false << false;
+            QTest::newRow(qPrintable(device)) << device << false << false << "own" << RefusedPort;
             QTest::newRow(qPrintable("a link to " + device))
-                << "->" + device << false << false << false;
+                << "->" + device << false << false << "own" << RefusedPort;
         }
-    QTest::newRow("the member's, with --port") << "MEMBER" << true << false << true;
-    QTest::newRow("as the member, the member's") << "MEMBER" << false << true << true;
-    QTest::newRow("as the member, the simulator's") << "BOARD" << false << true << false;
+    QTest::newRow("the member's, with --port") << "MEMBER" << true << false << "own"
+                                               << "";
+    QTest::newRow("as the member, the member's") << "MEMBER" << false << true << "own"
+                                                 << "";
+    QTest::newRow("as the member, the simulator's")
+        << "BOARD" << false << true << "own" << RefusedPort;
+    QTest::newRow("the simulator's, shared") << "BOARD" << false << false << "shared" << shared;
+    QTest::newRow("a link to the simulator's, shared")
+        << "->BOARD" << false << false << "shared" << shared;
+    QTest::newRow("the simulator's, 0666") << "BOARD" << false << false << "0666" << shared;
+    QTest::newRow("the simulator's, member's file")
+        << "BOARD" << false << false << "member's" << shared;
+    QTest::newRow("as the member, the member's, shared")
+        << "MEMBER" << false << true << "shared" << shared;
+    QTest::newRow("the simulator's, shared, with --port") << "BOARD" << true << false << "shared"
+                                                          << "";
+    // Run as the member, who may not open it: the console is never touched.
+    if (!ConsoleDevice().isEmpty())
+        QTest::newRow("as the member, the console, shared")
+            << "CONSOLE" << false << true << "shared" << shared;
 }
 
 void TestCli::portNamedByTheSettingsFile() {
     QFETCH(QString, port);
     QFETCH(bool, byOption);
     QFETCH(bool, asMember);
-    QFETCH(bool, opened);
+    QFETCH(QString, file);
+    QFETCH(QString, refused);
     if (geteuid() != 0)
         QSKIP("A terminal of another account needs root");
     QTemporaryDir dir;
-    Chmod(dir.path(), 0755);
+    Chmod(dir.path(), file == "shared" ? 02775 : 0755);
+    QVERIFY(chown(QFile::encodeName(dir.path()).constData(), 0, MemberGid) == 0);
     BoardSimulator board;
     board.start();
     PtyPeer member;
     QVERIFY(chown(QFile::encodeName(member.Path()).constData(), MemberUid, MemberGid) == 0);
-    const QString modes = LineModes(member.Terminal());
     QString path = QString(port)
                        .replace("BOARD", QString::fromStdString(board.slavePath()))
-                       .replace("MEMBER", member.Path());
+                       .replace("MEMBER", member.Path())
+                       .replace("CONSOLE", ConsoleDevice());
+    // The named terminal, as its owner has it: an opener that wrote on it or left it changed is
+    // seen here.
+    const QString device = path.startsWith("->") ? path.mid(2) : path;
+    const bool pseudo = port.contains("BOARD") || port.contains("MEMBER");
+    const int terminal =
+        pseudo ? open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY) : -1;
+    const auto closeTerminal = qScopeGuard([terminal] {
+        if (terminal >= 0)
+            close(terminal);
+    });
+    QVERIFY(!pseudo || terminal >= 0);
+    const QString modes = LineModes(terminal);
     if (path.startsWith("->")) {
         const QString link = dir.filePath("port");
         QVERIFY(QFile::link(path.mid(2), link));
@@ -1248,7 +1307,16 @@ void TestCli::portNamedByTheSettingsFile() {
     QStringList arguments = {"--config", config, "echo"};
     if (byOption)
         arguments << "--port" << path;
-    WriteFile(config, "[ComPort1]\r\nPort=" + QFile::encodeName(byOption ? "COM7" : path) + "\r\n");
+    const QByteArray text =
+        "[ComPort1]\r\nPort=" + QFile::encodeName(byOption ? "COM7" : path) + "\r\n";
+    if (file == "shared")
+        AsAccount(asMember ? SecondUid : MemberUid, [&] { WriteFile(config, text); });
+    else
+        WriteFile(config, text);
+    if (file == "0666")
+        Chmod(config, 0666);
+    if (file == "member's")
+        QVERIFY(chown(QFile::encodeName(config).constData(), MemberUid, MemberGid) == 0);
     QProcess process;
     if (asMember)
         process.setChildProcessModifier([] {
@@ -1260,21 +1328,22 @@ void TestCli::portNamedByTheSettingsFile() {
     const Run run = Finish(process);
     QVERIFY2(run.status != 99, "could not act as the member");
     const QByteArray heard =
-        QByteArray::fromStdString(board.received()) + member.Receive(opened ? 200 : 0);
-    if (opened) {
-        QVERIFY2(!run.err.contains(RefusedPort), qPrintable(run.err));
+        QByteArray::fromStdString(board.received()) + member.Receive(refused.isEmpty() ? 200 : 0);
+    if (refused.isEmpty()) {
+        QVERIFY2(!run.err.contains(RefusedPort) && !run.err.contains(SharedRefusedPort),
+                 qPrintable(run.err));
         QCOMPARE(heard, QByteArray("09"));
         return;
     }
     QCOMPARE(heard, QByteArray());
-    QCOMPARE(LineModes(member.Terminal()), modes);
+    QCOMPARE(LineModes(terminal), modes);
     QCOMPARE(run.status, 3);
-    QCOMPARE(run.err.section(RefusedPort, 0, 0), "velanor-cli : " + path + " : ");
+    QCOMPARE(run.err.section(refused, 0, 0), "velanor-cli : " + path + " : ");
 }
 
 // The line's settings: the file's, the command line's over them. The journal names what was
-// asked; the pseudo-terminal keeps what the line set, but for the data bits and the parity bit,
-// which it forces to 8 and none.
+// asked; the pseudo-terminal has what the line set while the run has it, but for the data bits
+// and the parity bit, which it forces to 8 and none, and is left as it was found.
 void TestCli::lineSettings_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("named");
@@ -1314,18 +1383,32 @@ void TestCli::lineSettings() {
                                            "FlowControl=Hardware\r\n");
     BoardSimulator board;
     board.start();
+    // The line as the board finds it when the command comes, and as the run leaves it.
+    const int fd = open(board.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const auto closeLine = qScopeGuard([fd] { close(fd); });
+    const QString found = LineModes(fd);
+    std::mutex seen;
+    std::optional<termios2> during;
+    board.setLogListener([&](const BoardSimulator::LogEntry &) {
+        const std::lock_guard lock(seen);
+        termios2 now{};
+        if (!during && ioctl(fd, TCGETS2, &now) == 0)
+            during = now;
+    });
     const QString journal = dir.filePath("journal.txt");
     const Run run = Cli(Arguments(dir, board, options + QStringList{"--journal", journal, "echo"}));
+    board.setLogListener({});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     const QString port = QString::fromStdString(board.slavePath());
     QVERIFY2(QString::fromUtf8(ReadFile(journal)).contains("# port " + port + ", " + named),
              ReadFile(journal).constData());
-    const int fd = open(board.slavePath().c_str(), O_RDWR | O_NOCTTY);
-    QVERIFY(fd >= 0);
-    termios2 line{};
-    QCOMPARE(ioctl(fd, TCGETS2, &line), 0);
-    close(fd);
+    QCOMPARE(LineModes(fd), found);
+    QCOMPARE(Exclusive(fd), 0);
+    const std::lock_guard lock(seen);
+    QVERIFY(during);
+    const termios2 line = *during;
     QCOMPARE(int(line.c_ospeed), speed);
     QCOMPARE(bool(line.c_cflag & CSTOPB), twoStopBits);
     QCOMPARE(bool(line.c_cflag & CRTSCTS), rtsCts);

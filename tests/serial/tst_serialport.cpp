@@ -2,10 +2,12 @@
 // the indicator states, the exclusive use of the device and the bytes passed as they came.
 
 #include "Accounts.h"
+#include "ArbitraryBaud.h"
 #include "EComPort.h"
 #include "Probes.h"
 #include "ProcessCost.h"
 #include "PtyPeer.h"
+#include "SystemConsole.h"
 #include "SystemPorts.h"
 #include "TComPort.h"
 #include "TermiosLine.h"
@@ -81,6 +83,8 @@ private slots:
     void refusedRateIsTold();
     void framesTheChipCannotSendAreRefused_data();
     void framesTheChipCannotSendAreRefused();
+    void lineIsReleasedAsItWasFound_data();
+    void lineIsReleasedAsItWasFound();
     void modemLinesOfEachFlowControl_data();
     void modemLinesOfEachFlowControl();
 };
@@ -147,33 +151,47 @@ void TestSerialPort::portListOrder() {
 }
 
 // Judged as stat() finds them, without opening them: "OWN" is a pseudo-terminal of this account,
-// "MEMBER" one of another account, "->" a link to the device, as /dev/serial/by-id/ holds.
+// "MEMBER" one of another account, "CONSOLE" the device that /proc/consoles lists, "->" a link to
+// the device, as /dev/serial/by-id/ holds. A settings file of this account's own may name its
+// pseudo-terminals (the simulated board's); one that others may write names only a serial device
+// that is not the console: "own" and "shared" say which devices each may name.
 void TestSerialPort::devicesASettingsFileMayName_data() {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("this account's pseudo-terminal") << "OWN" << true;
-    QTest::newRow("a link to it") << "->OWN" << true;
-    QTest::newRow("another account's pseudo-terminal") << "MEMBER" << false;
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("this account's pseudo-terminal") << "OWN" << true << false;
+    QTest::newRow("a link to it") << "->OWN" << true << false;
+    QTest::newRow("another account's pseudo-terminal") << "MEMBER" << false << false;
     for (const QString device : {"/dev/null", "/dev/tty", "/dev/console", "/dev/tty1", "/dev/ptmx"})
         if (QFile::exists(device))
-            QTest::newRow(qPrintable(device)) << device << false;
-    // A UART that the kernel lists with its driver, when the machine has one.
+            QTest::newRow(qPrintable(device)) << device << false << false;
+    // A UART that the kernel lists with its driver, when the machine has one, and the console
+    // when it is one (console=ttyS0).
+    const QString console = ConsoleDevice();
     if (QFile::exists("/sys/class/tty/ttyS0/device")) {
-        QTest::newRow("/dev/ttyS0") << "/dev/ttyS0" << true;
-        QTest::newRow("a stable name of /dev/ttyS0") << "->/dev/ttyS0" << true;
+        const bool shared = console != "/dev/ttyS0";
+        QTest::newRow("/dev/ttyS0") << "/dev/ttyS0" << true << shared;
+        QTest::newRow("a stable name of /dev/ttyS0") << "->/dev/ttyS0" << true << shared;
     }
+    if (!console.isEmpty())
+        QTest::newRow("the console's device")
+            << "CONSOLE" << QFile::exists("/sys/class/tty/" + console.mid(5) + "/device") << false;
 }
 
 void TestSerialPort::devicesASettingsFileMayName() {
     QFETCH(QString, device);
-    QFETCH(bool, allowed);
-    PtyPeer own, member;
+    QFETCH(bool, own);
+    QFETCH(bool, shared);
+    PtyPeer mine, member;
     if (device.contains("MEMBER")) {
         if (geteuid() != 0)
             QSKIP("Another account's terminal needs root");
         QVERIFY(chown(QFile::encodeName(member.Path()).constData(), MemberUid, MemberGid) == 0);
     }
-    QString path = QString(device).replace("OWN", own.Path()).replace("MEMBER", member.Path());
+    QString path = QString(device)
+                       .replace("OWN", mine.Path())
+                       .replace("MEMBER", member.Path())
+                       .replace("CONSOLE", ConsoleDevice());
     QTemporaryDir dir;
     if (path.startsWith("->")) {
         QVERIFY(QFile::link(path.mid(2), dir.filePath("usb-FTDI_FT232R_USB_UART-if00-port0")));
@@ -181,7 +199,9 @@ void TestSerialPort::devicesASettingsFileMayName() {
     }
     struct stat node {};
     QVERIFY(stat(QFile::encodeName(path).constData(), &node) == 0);
-    QCOMPARE(TermiosLine::MayOpenFromSettingsFile(node), allowed);
+    QVERIFY(TermiosLine::MayOpen(node, PortOrigin::User));
+    QCOMPARE(TermiosLine::MayOpen(node, PortOrigin::OwnSettingsFile), own);
+    QCOMPARE(TermiosLine::MayOpen(node, PortOrigin::SharedSettingsFile), shared);
 }
 
 void TestSerialPort::readTimeouts_data() {
@@ -553,6 +573,56 @@ void TestSerialPort::framesTheChipCannotSendAreRefused() {
     QCOMPARE(uint(after.c_cflag & (CSIZE | CSTOPB)), frame);
     QCOMPARE(port.Settings().DataBits, valid ? requested.DataBits : start.DataBits);
     QCOMPARE(port.Settings().StopBits, valid ? requested.StopBits : start.StopBits);
+}
+
+void TestSerialPort::lineIsReleasedAsItWasFound_data() {
+    QTest::addColumn<int>("foundRate"); // 0: the pseudo-terminal's own
+    QTest::addColumn<bool>("closed");   // closed, or the port destroyed while open
+    QTest::newRow("closed") << 0 << true;
+    QTest::newRow("destroyed while open") << 0 << false;
+    QTest::newRow("found at a rate of no list") << 250000 << true;
+}
+
+// The terminal's modes and speeds belong to whoever has it next, maybe a login session: the line
+// puts back what it found, a rate of no list included, and lets others open it again.
+void TestSerialPort::lineIsReleasedAsItWasFound() {
+    QFETCH(int, foundRate);
+    QFETCH(bool, closed);
+    PtyPeer peer;
+    LineState before;
+    QCOMPARE(GetLineState(peer.Terminal(), before), 0);
+    if (foundRate)
+        QCOMPARE(SetModesAndBaud(peer.Terminal(), before.modes, foundRate), 0);
+    LineState found;
+    QCOMPARE(GetLineState(peer.Terminal(), found), 0);
+    {
+        TComPort port;
+        port.SetPort(peer.Path());
+        TComSettings settings = port.Settings();
+        settings.BaudRate = TBaudRate::br9600;
+        settings.StopBits = TStopBits::sbTwoStopBits;
+        settings.FlowControl.SetKind(TFlowControl::fcSoftware);
+        port.SetSettings(settings);
+        port.Open();
+        LineState open;
+        QCOMPARE(GetLineState(peer.Terminal(), open), 0);
+        QCOMPARE(open.outputSpeed, 9600u);
+        if (closed)
+            port.Close();
+    }
+    LineState left;
+    QCOMPARE(GetLineState(peer.Terminal(), left), 0);
+    QCOMPARE(left.modes.iflag, found.modes.iflag);
+    QCOMPARE(left.modes.oflag, found.modes.oflag);
+    QCOMPARE(left.modes.cflag, found.modes.cflag);
+    QCOMPARE(left.modes.lflag, found.modes.lflag);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(left.modes.cc), sizeof left.modes.cc),
+             QByteArray(reinterpret_cast<const char *>(found.modes.cc), sizeof found.modes.cc));
+    QCOMPARE(left.inputSpeed, found.inputSpeed);
+    QCOMPARE(left.outputSpeed, found.outputSpeed);
+    int exclusive = -1;
+    QCOMPARE(ioctl(peer.Terminal(), TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
 }
 
 void TestSerialPort::modemLinesOfEachFlowControl_data() {

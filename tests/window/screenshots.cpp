@@ -66,7 +66,7 @@ void ShootSetupDialog(TForm1 &form) {
 // serial port nor a terminal of this account.
 void ShootRefusedPort(TForm1 &form) {
     form.Button7->click(); // "Stop"
-    form.ComPort1->SetPort(QStringLiteral("/dev/tty"), PortOrigin::SettingsFile);
+    form.ComPort1->SetPort(QStringLiteral("/dev/tty"), PortOrigin::OwnSettingsFile);
     QTimer::singleShot(0, [] {
         if (QWidget *box = QApplication::activeModalWidget()) {
             Shoot(box, QStringLiteral("error-refused-port"));

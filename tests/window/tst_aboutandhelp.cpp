@@ -212,7 +212,7 @@ void TestAboutAndHelp::helpExplainsEveryMessage() {
     for (ComError kind : {ComError::OpenFailed, ComError::SetupComm, ComError::SetCommState,
                           ComError::SetCommTimeouts, ComError::WriteFailed, ComError::ReadFailed,
                           ComError::PurgeFailed, ComError::ClearCommError, ComError::RegistryError,
-                          ComError::PortRefused})
+                          ComError::PortRefused, ComError::SharedPortRefused})
         messages << ComErrorText(kind);
     for (const QString &message : messages)
         QVERIFY2(!FindTopics(topics, message).isEmpty(), qPrintable(message));

@@ -5,18 +5,27 @@
 #include "Bench.h"
 #include "FormProbe.h"
 #include "TComLed.h"
+#include "WindowStop.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace FormProbe;
 
@@ -58,6 +67,8 @@ private slots:
     void scrollBarArrowsAndGrooveRunTheHandler();
     void screenReaderNamesAndLightStates();
     void closingByTheFrameReleasesThePort();
+    // Last: it leaves the stop signals to the window's handler.
+    void stopSignalClosesTheWindowAndReleasesThePort();
 };
 
 void TestOperator::statusBarKeepsItsTextThroughTheMenus() {
@@ -265,20 +276,61 @@ void TestOperator::screenReaderNamesAndLightStates() {
     QCOMPARE(Accessible(form.ComLed1, QAccessible::Description), QString("éteint"));
 }
 
-// The frame's close box skips "&Quitter"; the port is released when the window goes.
+// The frame's close box skips "&Quitter"; the port is released when the window goes, as it was
+// found: its modes and speeds, and open to others (no TIOCEXCL).
 void TestOperator::closingByTheFrameReleasesThePort() {
     Bench bench;
     TForm1 &form = *bench.form;
+    const int line =
+        open(QFile::encodeName(bench.BoardPath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(line >= 0);
+    const auto closeLine = qScopeGuard([line] { close(line); });
+    termios2 found{};
+    QCOMPARE(ioctl(line, TCGETS2, &found), 0);
     ShowActive(form);
     QTest::mouseClick(form.Button7, Qt::LeftButton);
     QVERIFY(form.ComPort1->Connected());
     QVERIFY(form.windowHandle()->close());
     QVERIFY(!form.isVisible());
     bench.form.reset();
+    termios2 left{};
+    QCOMPARE(ioctl(line, TCGETS2, &left), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&left), sizeof left).toHex(),
+             QByteArray(reinterpret_cast<const char *>(&found), sizeof found).toHex());
+    int exclusive = -1;
+    QCOMPARE(ioctl(line, TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
     TComPort other;
     other.SetPort(bench.BoardPath());
     other.Open();
     QVERIFY(other.Connected());
+}
+
+// `kill` or the end of the session: the windows close as by their frames, and the port is
+// released as the frame's close box releases it, as it was found and open to others.
+void TestOperator::stopSignalClosesTheWindowAndReleasesThePort() {
+    CloseWindowsOnStopSignals();
+    Bench bench;
+    TForm1 &form = *bench.form;
+    const int line =
+        open(QFile::encodeName(bench.BoardPath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(line >= 0);
+    const auto closeLine = qScopeGuard([line] { close(line); });
+    termios2 found{};
+    QCOMPARE(ioctl(line, TCGETS2, &found), 0);
+    ShowActive(form);
+    QTest::mouseClick(form.Button7, Qt::LeftButton);
+    QVERIFY(form.ComPort1->Connected());
+    QCOMPARE(kill(getpid(), SIGTERM), 0);
+    QTRY_VERIFY(!form.isVisible());
+    bench.form.reset();
+    termios2 left{};
+    QCOMPARE(ioctl(line, TCGETS2, &left), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&left), sizeof left).toHex(),
+             QByteArray(reinterpret_cast<const char *>(&found), sizeof found).toHex());
+    int exclusive = -1;
+    QCOMPARE(ioctl(line, TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
 }
 
 QTEST_MAIN(TestOperator)

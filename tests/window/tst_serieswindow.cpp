@@ -6,6 +6,7 @@
 #include "Bench.h"
 #include "ChartView.h"
 #include "ExchangeText.h"
+#include "FileDoor.h"
 #include "Files.h"
 #include "FormProbe.h"
 #include "HelpTopics.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -21,17 +23,26 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 using namespace FormProbe;
@@ -98,12 +109,77 @@ QStringList Statuses(const QStringList &rows) {
     return statuses;
 }
 
+// A FIFO whose reader never reads, full: a write to it waits until someone reads. Past
+// `patienceMs` it is read after all, so that a program stuck on it goes on and the test can tell
+// (Rescued) instead of hanging.
+class StalledFifo {
+public:
+    // What the window is given to answer a click, however busy the machine.
+    static constexpr qint64 AnswerMs = 1000;
+
+    StalledFifo(const QString &path, int patienceMs) {
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0666) == 0);
+        reader_ = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        filler_ = open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader_ >= 0 && filler_ >= 0);
+        const QByteArray block(4096, 'x');
+        while (write(filler_, block.constData(), block.size()) > 0) {
+        }
+        rescuer_ = std::thread([this, patienceMs] { Rescue(patienceMs); });
+    }
+    ~StalledFifo() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_all();
+        rescuer_.join();
+        close(filler_);
+        close(reader_);
+    }
+    bool Rescued() const { return rescued_; }
+
+private:
+    void Rescue(int patienceMs) {
+        std::unique_lock lock(mutex_);
+        if (finished_.wait_for(lock, std::chrono::milliseconds(patienceMs),
+                               [this] { return done_; }))
+            return;
+        rescued_ = true;
+        char buffer[65536];
+        while (!done_) {
+            lock.unlock();
+            pollfd ready{reader_, POLLIN, 0};
+            if (poll(&ready, 1, 100) > 0 && read(reader_, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            lock.lock();
+        }
+    }
+
+    int reader_ = -1;
+    int filler_ = -1;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::atomic<bool> rescued_{false};
+    std::thread rescuer_;
+};
+
+// The X server's windows, one a line, with their names and classes.
+QString XWindows() {
+    QProcess tree;
+    tree.start("xwininfo", {"-root", "-tree"});
+    tree.waitForFinished(10000);
+    return QString::fromUtf8(tree.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestSeriesWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void opensThroughTheMenu_data();
     void opensThroughTheMenu();
     void shortSeriesWritesTheCommandLineRows();
@@ -121,6 +197,8 @@ private slots:
     void chartSavedWhileTheSeriesRuns();
     void pausedDisplayKeepsRecording();
     void fullDiskEndsTheSeriesOnce();
+    void stalledFifoIsRefusedAsTheCsv();
+    void stalledFifoIsRefusedAsTheJournal();
     void helpHasATopicOnTheWindow();
     // Last: the main window's end quits the application.
     void mainWindowClosedEndsTheSeries();
@@ -128,6 +206,10 @@ private slots:
 private:
     QTemporaryDir dir_;
 };
+
+void TestSeriesWindow::initTestCase() {
+    FileDoor::RegularFilesOnly(); // as the window's main does
+}
 
 void TestSeriesWindow::opensThroughTheMenu_data() {
     QTest::addColumn<bool>("keyboard");
@@ -511,6 +593,50 @@ void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     QVERIFY(Contents(csv).endsWith("\r\n"));
     QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
     QCOMPARE(window.Rows->rowCount(), 1);
+}
+
+// A CSV named after a FIFO whose reader never reads: the click on "Démarrer" says so at once,
+// naming it, and starts nothing; the window answers, and its frame's close box closes it.
+void TestSeriesWindow::stalledFifoIsRefusedAsTheCsv() {
+    Bench bench;
+    const QString fifo = dir_.filePath("tube.csv");
+    const StalledFifo stalled(fifo, 5000);
+    SeriesWindow &window = Prepared(bench, "pression", 1, 1, fifo);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bench.watcher.Mark();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QVERIFY2(!stalled.Rescued(), "the window waited on the FIFO");
+    QTRY_COMPARE(bench.watcher.boxes.size(), 1);
+    QVERIFY2(bench.watcher.boxes.first().text.startsWith(fifo + " : ce n'est pas un fichier "
+                                                                "ordinaire"),
+             qPrintable(bench.watcher.boxes.first().text));
+    QVERIFY(!window.Running());
+    QVERIFY(bench.board.received().empty());
+    QVERIFY(window.windowHandle()->close());
+    QVERIFY(!window.isVisible());
+    QVERIFY2(clock.elapsed() < StalledFifo::AnswerMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+// velanor --journal on a FIFO whose reader never reads: the window comes up (with the box that
+// refuses the journal) instead of waiting on the FIFO before it shows anything.
+void TestSeriesWindow::stalledFifoIsRefusedAsTheJournal() {
+    QTemporaryDir shared;
+    QVERIFY(chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    const QString fifo = shared.filePath("journal");
+    const StalledFifo stalled(fifo, 20000);
+    QProcess window;
+    window.start(VELANOR_WINDOW, {"--journal", fifo});
+    QVERIFY(window.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        window.kill();
+        window.waitForFinished();
+    });
+    // Its windows, by the class that Qt gives them from the program's name.
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows().contains(QString("(\"velanor\" ")), 15000);
+    QVERIFY2(!stalled.Rescued(), "the window waited on the FIFO");
 }
 
 // Each control's caption leads to the window's topic.
