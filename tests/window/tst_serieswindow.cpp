@@ -111,6 +111,8 @@ private slots:
     void eachReadingHasItsColumns();
     void windowButtonRunsBetweenTwoExchanges_data();
     void windowButtonRunsBetweenTwoExchanges();
+    void boxHeldOpenKeepsTheGrid_data();
+    void boxHeldOpenKeepsTheGrid();
     void stopAndCloseEndWithWholeRows_data();
     void stopAndCloseEndWithWholeRows();
     void stopReachesASeriesThatRunsLate();
@@ -306,6 +308,61 @@ void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
     // Each exchange whole, in turn: the clock's "03", the echo test's "09".
     QCOMPARE(QString::fromStdString(bench.board.received()), received);
     QCOMPARE(window.Counts->text(), QString("2 ligne(s) : %1.").arg(counts));
+}
+
+void TestSeriesWindow::boxHeldOpenKeepsTheGrid_data() {
+    QTest::addColumn<QString>("box");
+    // "?" in the board's second after an exchange of the series.
+    QTest::newRow("busy message") << "busy";
+    QTest::newRow("Setup, cancelled") << "setup";
+}
+
+// A box clicked open from the main window during a series and left open for several slots: the
+// series goes on under it, every slot an exchange, each row the board's own.
+void TestSeriesWindow::boxHeldOpenKeepsTheGrid() {
+    QFETCH(QString, box);
+    constexpr int Slots = 12, HeldMs = 6000;
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    const QString csv = dir_.filePath(box + "-held.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, Slots, csv);
+    bench.watcher.holdMs = HeldMs;
+    bool setupSeen = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(setupSeen, true))
+            return;
+        QTimer::singleShot(HeldMs, dialog, [dialog] {
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == "Cancel")
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    };
+    QPushButton *opener = box == "busy" ? bench.form->Button11 : bench.form->Button8;
+    bench.board.clearLog();
+    bench.watcher.Mark();
+    constexpr std::size_t PressureReply = 6; // "02", the rumble, the pressure
+    QTimer replied;
+    QObject::connect(&replied, &QTimer::timeout, [&] {
+        if (bench.board.sent().size() < PressureReply)
+            return;
+        replied.stop();
+        QTimer::singleShot(500, opener, [&] { QTest::mouseClick(opener, Qt::LeftButton); });
+    });
+    replied.start(5);
+    RunSeries(window, {}, (Slots + 20) * 1000);
+    QStringList titles;
+    for (const SeenBox &seen : bench.watcher.boxes)
+        titles << seen.title;
+    QCOMPARE(titles,
+             box == "busy" ? QStringList{"On vient d'éviter une erreur!!!"} : QStringList{});
+    QCOMPARE(setupSeen, box == "setup");
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), Slots + 1);
+    for (const QString &row : rows.mid(1))
+        QCOMPARE(row.section('|', 2), QString("pression|ok|18|167|02|02 12 A7|0"));
+    QCOMPARE(QString::fromStdString(bench.board.received()), QString("02").repeated(Slots));
+    QCOMPARE(QString::fromStdString(bench.board.sent()), QString("0212A7").repeated(Slots));
+    QCOMPARE(window.Counts->text(), QString("%1 ligne(s) : %1 ok.").arg(Slots));
 }
 
 void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
