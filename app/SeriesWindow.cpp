@@ -341,11 +341,12 @@ void SeriesWindow::Raised(const QString &why) {
 }
 
 // The program quits while a series runs: it ends here, its last row whole, once the event loop
-// that stepped it is over.
+// that stepped it is over. Nothing is told: the windows are gone.
 void SeriesWindow::EndNow() {
     if (!Running())
         return;
     Stop();
+    disconnect(stepper_, nullptr, this, nullptr);
     stepper_->Finish();
 }
 

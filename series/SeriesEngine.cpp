@@ -46,6 +46,7 @@ std::optional<QDeadlineTimer> SeriesEngine::Step() {
 SeriesEngine::End SeriesEngine::Run() {
     while (const std::optional<QDeadlineTimer> due = Step()) {
         link_.WaitUntil(*due);
+        // The stop that cut the link's wait short leaves the lockout's to be kept.
         if (phase_ == Phase::Lockout && !due->hasExpired())
             QThread::usleep(static_cast<unsigned long>((due->remainingTimeNSecs() + 999) / 1000));
     }
@@ -89,14 +90,13 @@ std::optional<QDeadlineTimer> SeriesEngine::ToBoard() {
         return std::nullopt;
     }
     const QDeadlineTimer latest = Due(slot_, LatenessMs);
-    const bool free = !latest.hasExpired() && link_.BoardFree();
-    if (!free && !latest.hasExpired())
-        return std::min(latest, link_.BoardFreeAt());
-    if (!free) {
+    if (latest.hasExpired()) {
         Skip(slot_++);
         phase_ = Phase::Slot;
         return std::nullopt;
     }
+    if (!link_.BoardFree())
+        return std::min(latest, link_.BoardFreeAt());
     if (plan_.durationMs > 0 && Due(0, plan_.durationMs).hasExpired()) {
         Finish(End::Done);
         return std::nullopt;

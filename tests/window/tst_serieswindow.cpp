@@ -12,6 +12,7 @@
 #include "SeriesWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -124,6 +125,8 @@ private slots:
     void pausedDisplayKeepsRecording();
     void fullDiskEndsTheSeriesOnce();
     void helpHasATopicOnTheWindow();
+    void quitDuringALockoutKeepsTheLastRow_data();
+    void quitDuringALockoutKeepsTheLastRow();
     // Last: the main window's end quits the application.
     void mainWindowClosedEndsTheSeries();
 
@@ -587,6 +590,45 @@ void TestSeriesWindow::helpHasATopicOnTheWindow() {
         QVERIFY2(FindTopics(topics, caption).contains(int(topic - topics.begin())),
                  qPrintable(caption));
     }
+}
+
+// The program quits, its main window closed, in the board's second after an exchange of the
+// series: that exchange has its row all the same, and nothing is told once the windows are gone.
+void TestSeriesWindow::quitDuringALockoutKeepsTheLastRow_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("main window closed") << false;
+    // The port closed first.
+    QTest::newRow("Fichier > Quitter") << true;
+}
+
+void TestSeriesWindow::quitDuringALockoutKeepsTheLastRow() {
+    QFETCH(bool, menu);
+    Bench bench;
+    const QString csv = dir_.filePath(QStringLiteral("quit%1.csv").arg(menu));
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
+    constexpr std::size_t PressureReply = 6;
+    QTimer replied;
+    QObject::connect(&replied, &QTimer::timeout, [&] {
+        if (bench.board.sent().size() < 2 * PressureReply)
+            return;
+        replied.stop();
+        QTimer::singleShot(300, bench.form.get(), [&] {
+            if (menu)
+                bench.form->Quitter1->trigger();
+            else
+                bench.form->close();
+        });
+    });
+    replied.start(5);
+    QTimer::singleShot(30000, &window, [] { QCoreApplication::quit(); });
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QCOMPARE(QApplication::exec(), 0);
+    const QStringList statuses = Statuses(PythonRows(csv));
+    QVERIFY2(statuses.size() >= 2 && statuses.count("ok") == statuses.size(),
+             qPrintable(statuses.join(", ")));
+    QCOMPARE(qsizetype(bench.board.received().size()), 2 * statuses.size());
+    QVERIFY(bench.watcher.boxes.isEmpty());
 }
 
 void TestSeriesWindow::mainWindowClosedEndsTheSeries() {
