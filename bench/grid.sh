@@ -5,7 +5,8 @@
 # core; given BENCH-WINDOWGRID, the window too (bench_windowgrid on a private X server), with a
 # core busy and, every minute, a busy message left open 20 s over the series.
 # An hour each by default: run by bench/run.sh, never by CTest. VELANOR_GRID_RUNS picks runs
-# among "cli-idle cli-busy window-busy".
+# among "cli-idle cli-busy window-busy"; VELANOR_GRID_REALTIME=1 runs the programs (not the busy
+# loop) at a real-time priority, to tell their own lateness from a loaded machine's waking.
 # Usage: grid.sh VELANOR-CLI VELANOR-BOARD [SLOTS] [BENCH-WINDOWGRID]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,18 +45,21 @@ PY
 busy() { sh -c 'while :; do :; done' & busy_pid=$!; }
 idle() { kill "$busy_pid"; busy_pid=''; }
 
+priority=()
+[ "${VELANOR_GRID_REALTIME:-0}" = 1 ] && priority=(chrt -f 1)
+
 printf '%-12s %6s %10s %10s %10s %8s\n' "" "slots" "median ms" "p99 ms" "max ms" "skipped"
 for run in $runs; do
     case $run in
     cli-*)
         [ "$run" = cli-busy ] && busy
-        "$cli" --config "$work/velanor.ini" pression --repeter "$slots" --intervalle 1s \
+        "${priority[@]}" "$cli" --config "$work/velanor.ini" pression --repeter "$slots" --intervalle 1s \
             --csv "$work/$run.csv" --remplacer 2>/dev/null || true
         ;;
     window-busy)
         "$root/tests/xvfb.sh" start "$work/xvfb" >/dev/null
         busy
-        "$root/tests/xvfb.sh" run "$work/xvfb" "$window" "$port" "$work/$run.csv" "$slots" \
+        "$root/tests/xvfb.sh" run "$work/xvfb" "${priority[@]}" "$window" "$port" "$work/$run.csv" "$slots" \
             60 20 2>/dev/null
         ;;
     esac
