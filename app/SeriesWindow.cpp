@@ -12,9 +12,11 @@
 #include "ScreenPlace.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
+#include "SeriesStepper.h"
 #include "Unit1.h"
 #include "WindowSeriesLink.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,7 +63,8 @@ constexpr qint64 UnlimitedMs = qint64(10) * 365 * 24 * 3600 * 1000;
 
 } // namespace
 
-SeriesWindow::SeriesWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(form) {
+SeriesWindow::SeriesWindow(TForm1 &form)
+    : QWidget(&form, Qt::Window), form_(form), stepper_(new SeriesStepper(this)) {
     setObjectName(QStringLiteral("SeriesWindow"));
     setWindowTitle(QStringLiteral("Série de mesures"));
     Build();
@@ -193,6 +196,9 @@ void SeriesWindow::Wire() {
         if (!paused)
             ShowChart();
     });
+    connect(stepper_, &SeriesStepper::Ended, this, &SeriesWindow::Ended);
+    connect(stepper_, &SeriesStepper::Failed, this, &SeriesWindow::Raised);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SeriesWindow::EndNow);
 }
 
 void SeriesWindow::ChooseCsv() {
@@ -290,11 +296,10 @@ void SeriesWindow::Start() {
 void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     const SeriesPlan plan = Plan();
     command_ = ReadingCommandText(ReadingCommands().at(Reading->currentIndex()), Numbers());
-    auto link = std::make_unique<WindowSeriesLink>(form_);
-    std::unique_ptr<SeriesCsv> csv;
+    auto link = std::make_unique<WindowSeriesLink>(form_, [this] { stepper_->Wake(); });
     try {
         if (!path.isEmpty())
-            csv = std::make_unique<SeriesCsv>(
+            csv_ = std::make_unique<SeriesCsv>(
                 path,
                 Dialect->currentIndex() == 0 ? CsvDialect::Kind::Spreadsheet
                                              : CsvDialect::Kind::Rfc4180,
@@ -306,29 +311,45 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     chart_.reset();
     link_ = std::move(link);
     chart_ = std::make_unique<SeriesChart>(QString(), plan.exchange, command_, *link_);
-    SeriesEngine engine(*link_, plan);
+    engine_ = std::make_unique<SeriesEngine>(*link_, plan);
     // The file first: the window shows only the rows that it holds.
-    if (csv)
-        engine.Observe(*csv);
-    engine.Observe(*chart_);
-    engine.Observe(*this);
+    if (csv_)
+        engine_->Observe(*csv_);
+    engine_->Observe(*chart_);
+    engine_->Observe(*this);
     Clear(plan.exchange);
-    engine_ = &engine;
     SetRunning(true);
     Status->setText(QStringLiteral("Série en cours : %1 toutes les %2 s.")
                         .arg(command_)
                         .arg(Interval->value()));
-    try {
-        const SeriesEngine::End end = engine.Run();
-        engine_ = nullptr;
-        Finish(end, engine.Why());
-    } catch (const Exception &error) {
-        engine_ = nullptr;
-        Finish(SeriesEngine::End::Stopped, QString());
-        Fail(
-            QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(error.Message()));
-    }
+    stepper_->Run(*engine_);
+}
+
+// The file is closed first: a series started from a box that Finish shows has a file of its own.
+void SeriesWindow::Ended() {
+    csv_.reset();
+    const std::unique_ptr<SeriesEngine> engine = std::move(engine_);
+    Finish(engine->Ended(), engine->Why());
     ShowChart();
+}
+
+// An observer's failure (the file cannot be written) ends the series.
+void SeriesWindow::Raised(const QString &why) {
+    csv_.reset();
+    engine_.reset();
+    Finish(SeriesEngine::End::Stopped, QString());
+    Fail(QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(why));
+    ShowChart();
+}
+
+// The program quits while a series runs: it ends here, its last row whole, once the event loop
+// that stepped it is over. Nothing is told: the windows are gone.
+void SeriesWindow::EndNow() {
+    if (!Running())
+        return;
+    Stop();
+    disconnect(stepper_, nullptr, this, nullptr);
+    stepper_->Finish();
 }
 
 void SeriesWindow::Clear(ExchangeId exchange) {

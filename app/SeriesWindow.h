@@ -19,6 +19,8 @@ class QSpinBox;
 class QTableWidget;
 class QTimeEdit;
 class SeriesChart;
+class SeriesCsv;
+class SeriesStepper;
 class TForm1;
 class WindowSeriesLink;
 
@@ -37,7 +39,7 @@ public:
     ~SeriesWindow() override;
 
     bool Running() const { return engine_ != nullptr; }
-    // Ends the series at its next wait; the row under way is completed first.
+    // Ends the series at its next step; the row under way is completed first.
     void Stop();
 
     // Controls, for the operator's tests.
@@ -68,6 +70,9 @@ private:
     void ChooseCsv();
     void Start();
     void RunSeries(const QString &path, CsvFile::Existing existing);
+    void Ended();
+    void Raised(const QString &why);
+    void EndNow();
     QList<int> Numbers() const;
     SeriesPlan Plan() const;
     std::optional<CsvFile::Existing> AskExisting(const QString &path);
@@ -88,7 +93,9 @@ private:
     QString command_;
     std::unique_ptr<WindowSeriesLink> link_;
     std::unique_ptr<SeriesChart> chart_;
-    SeriesEngine *engine_ = nullptr;
+    std::unique_ptr<SeriesCsv> csv_;
+    std::unique_ptr<SeriesEngine> engine_;
+    SeriesStepper *stepper_;
     QMap<int, qint64> counts_; // by ExchangeText::Result
     qint64 rows_ = 0;
     QString pendingPng_; // saved after the next row

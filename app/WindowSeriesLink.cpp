@@ -8,27 +8,23 @@
 #include "TransactionState.h"
 #include "Unit1.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
+#include <utility>
 
-namespace {
-
-constexpr qint64 NsPerMs = 1000000;
-constexpr qint64 MaxSleepMs = 1000;
-
-} // namespace
-
-WindowSeriesLink::WindowSeriesLink(TForm1 &form) : form_(form) {}
+WindowSeriesLink::WindowSeriesLink(TForm1 &form, std::function<void()> wake)
+    : form_(form), wake_(std::move(wake)) {
+    // A lockout that a window button started ends at the timer's tick only; the port may have
+    // closed. The form is not asked here: the port tells its close while the form is destroyed.
+    QObject::connect(form_.Timer1, &TTimer::OnTimer, &context_, [this] { wake_(); });
+    QObject::connect(form_.ComPort1, &TComPort::SignalsChanged, &context_, [this] { wake_(); });
+}
 
 WindowSeriesLink::~WindowSeriesLink() = default;
 
 void WindowSeriesLink::Stop() {
     stop_ = true;
-    if (loop_)
-        loop_->quit();
+    wake_();
 }
 
 bool WindowSeriesLink::PortClosed() const {
@@ -39,48 +35,17 @@ bool WindowSeriesLink::StopRequested() const {
     return stop_ || PortClosed();
 }
 
-// The event loop runs until `until` (a second at most), a stop, or the lockout timer's tick.
-// Once the program quits, a nested loop returns at once: the series then ends as if stopped,
-// and a wait that must still be kept sleeps.
-void WindowSeriesLink::Sleep(QDeadlineTimer until) {
-    const qint64 ms = std::clamp<qint64>(
-        until.isForever() ? MaxSleepMs : (until.remainingTimeNSecs() + NsPerMs - 1) / NsPerMs, 0,
-        MaxSleepMs);
-    QEventLoop loop;
-    loop_ = &loop;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(form_.Timer1, &TTimer::OnTimer, &loop, &QEventLoop::quit);
-    QObject::connect(form_.ComPort1, &TComPort::SignalsChanged, &loop, [this, &loop] {
-        if (PortClosed())
-            loop.quit();
-    });
-    wake.start(static_cast<int>(ms));
-    if (loop.exec() >= 0)
-        return;
-    stop_ = true;
-    QThread::msleep(static_cast<unsigned long>(ms));
-}
-
-// A series that runs late (a silent board's reads overrun every slot) never waits for a slot:
-// the window still has its events handled once before each, so that "Arrêter" is heard.
+// The window waits only once its event loop is over, to end a stopped series: a sleep, which the
+// stop cuts short as it does every wait.
 void WindowSeriesLink::WaitUntil(QDeadlineTimer deadline) {
-    QCoreApplication::processEvents();
-    while (!StopRequested() && !deadline.hasExpired())
-        Sleep(deadline);
-}
-
-bool WindowSeriesLink::BoardFree() const {
-    return BoardReady != 0 || !form_.Timer1->Enabled();
+    if (!StopRequested() && !deadline.hasExpired())
+        QThread::usleep(static_cast<unsigned long>((deadline.remainingTimeNSecs() + 999) / 1000));
 }
 
 // Ends the lockout of the series' own exchange on the monotonic clock when it is due, so that
-// the next exchange follows it at once rather than at the timer's tick, which comes later. A
-// lockout that another exchange started (a window button's) ends at the timer's tick only.
-bool WindowSeriesLink::EndLockoutIfDue() {
-    if (BoardFree()) {
+// the next exchange follows it at once rather than at the timer's tick, which comes later.
+bool WindowSeriesLink::BoardFree() {
+    if (PortClosed() || BoardReady != 0 || !form_.Timer1->Enabled()) {
         lockoutEnd_ = QDeadlineTimer(QDeadlineTimer::Forever);
         return true;
     }
@@ -91,19 +56,10 @@ bool WindowSeriesLink::EndLockoutIfDue() {
     return true;
 }
 
-bool WindowSeriesLink::WaitForBoard(QDeadlineTimer deadline) {
-    while (!EndLockoutIfDue() && !StopRequested()) {
-        if (deadline.hasExpired())
-            return false;
-        Sleep(std::min(deadline, lockoutEnd_));
-    }
-    return BoardFree();
-}
-
-// Even after a stop: what the board sends meanwhile still belongs to the last exchange.
-void WindowSeriesLink::WaitForLockoutEnd() {
-    while (!EndLockoutIfDue() && !PortClosed())
-        Sleep(lockoutEnd_);
+QDeadlineTimer WindowSeriesLink::BoardFreeAt() const {
+    return lockoutEnd_.isForever()
+               ? QDeadlineTimer(std::max(1, form_.Timer1->RemainingMs()), Qt::PreciseTimer)
+               : lockoutEnd_;
 }
 
 TransactionOutcome WindowSeriesLink::Run(ExchangeId id, const QList<int> &arguments,
@@ -117,7 +73,7 @@ TransactionOutcome WindowSeriesLink::Run(ExchangeId id, const QList<int> &argume
     }
 }
 
-// A port that the operator closed has nothing waiting: the series ends at its next wait.
+// A port that the operator closed has nothing waiting: the series ends at its next step.
 QByteArray WindowSeriesLink::ReadWaiting() {
     TComPort &port = *form_.ComPort1;
     return port.Connected() ? ::ReadWaiting(port) : QByteArray();

@@ -73,6 +73,8 @@ for hours in 1 24; do
         "$(stat -c %s "$work/$hours.svg")"
 done
 echo "== 6. The grid of a series at 1 s: lateness of each start after its slot, skipped slots"
-echo "   (${VELANOR_GRID_SLOTS:-3600} slots idle, then as many with a core busy)"
-"$root/bench/grid.sh" "$build/velanor-cli" "$build/tools/velanor-board" "${VELANOR_GRID_SLOTS:-3600}"
+echo "   (${VELANOR_GRID_SLOTS:-3600} slots: velanor-cli idle, then with a core busy; the window with a"
+echo "   core busy and a busy message left open 20 s every minute)"
+"$root/bench/grid.sh" "$build/velanor-cli" "$build/tools/velanor-board" "${VELANOR_GRID_SLOTS:-3600}" \
+    "$bench/bench_windowgrid"
 

@@ -58,8 +58,8 @@ class SessionLink : public SeriesLink {
 public:
     explicit SessionLink(Session &session) : session_(session) {}
     void WaitUntil(QDeadlineTimer deadline) override { session_.WaitUntil(deadline); }
-    bool WaitForBoard(QDeadlineTimer deadline) override { return session_.WaitForBoard(deadline); }
-    void WaitForLockoutEnd() override { session_.FinishLockout(); }
+    bool BoardFree() override { return session_.BoardFree(); }
+    QDeadlineTimer BoardFreeAt() const override { return session_.BoardFreeAt(); }
     TransactionOutcome Run(ExchangeId id, const QList<int> &arguments,
                            std::chrono::nanoseconds late) override {
         return session_.Run(id, arguments, nullptr, late);

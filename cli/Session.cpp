@@ -6,7 +6,6 @@
 #include "Legible.h"
 #include "TransactionState.h"
 
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -14,8 +13,7 @@ namespace {
 constexpr qint64 NsPerMs = 1000000;
 // The longest single wait: Qt's timers count milliseconds in an int.
 constexpr qint64 LongestWaitMs = 3600000;
-// How long before a moment that must be kept to the microsecond the program stops sleeping.
-constexpr qint64 SpinNs = 3 * NsPerMs;
+constexpr qint64 SpinNs = std::chrono::nanoseconds(LockoutSpin).count();
 
 // "/dev/ttyUSB0, BaudRate=19200, StopBits=1, …", with the configuration file's keys and names.
 QString Described(const TComSettings &settings) {
@@ -47,34 +45,19 @@ Session::~Session() {
 }
 
 void Session::WaitForBoard() {
-    WaitForBoard(QDeadlineTimer::Forever);
+    while (!signals_.Received() && !BoardFree())
+        SleepUntil(BoardFreeAt());
 }
 
-// Ends the lockout itself when it is due, so that an exchange follows it at once.
-bool Session::WaitForBoard(QDeadlineTimer deadline) {
-    while (BoardReady == 0 && timer_.Enabled() && !signals_.Received()) {
-        if (lockoutEnd_.hasExpired()) {
-            Transaction::Tick(timer_);
-            break;
-        }
-        if (deadline.hasExpired())
-            return false;
-        SleepUntil(std::min(deadline, lockoutEnd_.isForever()
-                                          ? QDeadlineTimer(std::max(1, timer_.RemainingMs()))
-                                          : lockoutEnd_));
-    }
+bool Session::BoardFree() {
+    if (BoardReady == 0 && timer_.Enabled() && lockoutEnd_.hasExpired())
+        Transaction::Tick(timer_);
     return BoardReady != 0 || !timer_.Enabled();
 }
 
-void Session::FinishLockout() {
-    WaitForBoard();
-    if (BoardReady != 0 || !timer_.Enabled())
-        return;
-    const qint64 ns =
-        lockoutEnd_.isForever() ? timer_.RemainingMs() * NsPerMs : lockoutEnd_.remainingTimeNSecs();
-    if (ns > 0)
-        QThread::usleep(static_cast<unsigned long>((ns + 999) / 1000));
-    Transaction::Tick(timer_);
+QDeadlineTimer Session::BoardFreeAt() const {
+    return lockoutEnd_.isForever() ? QDeadlineTimer(std::max(1, timer_.RemainingMs()))
+                                   : lockoutEnd_;
 }
 
 void Session::WaitUntil(QDeadlineTimer deadline) const {

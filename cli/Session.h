@@ -27,12 +27,11 @@ public:
     void WaitUntil(QDeadlineTimer deadline) const;
     // Runs the event loop until the lockout ends (or a stop signal comes).
     void WaitForBoard();
-    // Until the lockout ends, even after a stop signal: what the board sends meanwhile still
-    // belongs to the last exchange.
-    void FinishLockout();
-    // The same, giving up at `deadline`; true when the board is free. The lockout ends on the
-    // monotonic clock at the moment it is due, not at the timer's tick, which comes later.
-    bool WaitForBoard(QDeadlineTimer deadline);
+    // True when the board is free, at once. The lockout ends on the monotonic clock at the moment
+    // it is due, not at the timer's tick, which comes later.
+    bool BoardFree();
+    // When the lockout will end, while it runs.
+    QDeadlineTimer BoardFreeAt() const;
     // Waits for the end of the lockout, then runs one exchange through `line` (the port by
     // default). Serial failures are raised, naming the port. An exchange `late` after its slot
     // (a series') shortens its lockout as LockoutEnd says.

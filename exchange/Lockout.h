@@ -15,6 +15,10 @@
 inline constexpr std::chrono::milliseconds LockoutPeriod{1000};
 inline constexpr std::chrono::milliseconds LockoutCatchUpFrom{20};
 inline constexpr std::chrono::milliseconds LockoutCatchUp{4};
+// Qt's timers count whole milliseconds, and a busy machine wakes a sleeper late: whoever keeps a
+// lockout's end or a slot to the microsecond sleeps until this long before it and spends the rest
+// watching the clock.
+inline constexpr std::chrono::milliseconds LockoutSpin{3};
 
 // The end of the lockout of a command sent now, `late` after its slot (0 outside a series), on
 // the monotonic clock.

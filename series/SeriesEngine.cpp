@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "Journal.h"
 
+#include <QThread>
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -29,38 +30,105 @@ qsizetype Gravity(int status) {
 SeriesEngine::SeriesEngine(SeriesLink &link, SeriesPlan plan)
     : link_(link), plan_(std::move(plan)), exchange_(::Exchanges(plan_.exchange)) {}
 
-SeriesEngine::End SeriesEngine::Run() {
-    start_ = QDeadlineTimer::current(Qt::PreciseTimer);
-    for (qint64 slot = 0; Continues(slot); ++slot) {
-        link_.WaitUntil(Due(slot));
-        if (link_.StopRequested())
-            break;
-        const bool free =
-            !Due(slot, LatenessMs).hasExpired() && link_.WaitForBoard(Due(slot, LatenessMs));
-        if (link_.StopRequested())
-            break;
-        if (!free) {
-            Skip(slot);
-            continue;
-        }
-        if (plan_.durationMs > 0 && Due(0, plan_.durationMs).hasExpired())
-            break;
-        try {
-            Exchange(slot);
-            Settle();
-        } catch (const EComPort &error) {
-            Failed(slot, error);
-            return End::PortFailed;
-        }
-        if (!Continues(slot + 1) || !Due(slot + 1, -ReportMarginMs).hasExpired())
-            ReportPending();
-        if (!why_.isEmpty()) {
-            ReportPending();
-            return End::JournalFailed;
-        }
+std::optional<QDeadlineTimer> SeriesEngine::Step() {
+    try {
+        while (phase_ != Phase::Over)
+            if (const std::optional<QDeadlineTimer> due = Advance())
+                return due;
+    } catch (const EComPort &error) {
+        Failed(slot_, error);
+        phase_ = Phase::Over;
+        end_ = End::PortFailed;
     }
+    return std::nullopt;
+}
+
+SeriesEngine::End SeriesEngine::Run() {
+    while (const std::optional<QDeadlineTimer> due = Step()) {
+        link_.WaitUntil(*due);
+        // The stop that cut the link's wait short leaves the lockout's to be kept.
+        if (phase_ == Phase::Lockout && !due->hasExpired())
+            QThread::usleep(static_cast<unsigned long>((due->remainingTimeNSecs() + 999) / 1000));
+    }
+    return end_;
+}
+
+// One move of the series: the time to wait for, or nothing when the next move may follow at once.
+std::optional<QDeadlineTimer> SeriesEngine::Advance() {
+    switch (phase_) {
+    case Phase::Start:
+        start_ = QDeadlineTimer::current(Qt::PreciseTimer);
+        phase_ = Phase::Slot;
+        return std::nullopt;
+    case Phase::Slot:
+        return ToSlot();
+    case Phase::Board:
+        return ToBoard();
+    case Phase::Lockout:
+        return ToLockoutEnd();
+    case Phase::Over:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDeadlineTimer> SeriesEngine::ToSlot() {
+    if (!Continues(slot_) || link_.StopRequested()) {
+        Finish(link_.StopRequested() ? End::Stopped : End::Done);
+        return std::nullopt;
+    }
+    if (!Due(slot_).hasExpired())
+        return Due(slot_);
+    phase_ = Phase::Board;
+    return std::nullopt;
+}
+
+// The exchange ends the step: the event loop of whoever steps the series runs before the next.
+std::optional<QDeadlineTimer> SeriesEngine::ToBoard() {
+    if (link_.StopRequested()) {
+        Finish(End::Stopped);
+        return std::nullopt;
+    }
+    const QDeadlineTimer latest = Due(slot_, LatenessMs);
+    if (latest.hasExpired()) {
+        Skip(slot_++);
+        phase_ = Phase::Slot;
+        return std::nullopt;
+    }
+    if (!link_.BoardFree())
+        return std::min(latest, link_.BoardFreeAt());
+    if (plan_.durationMs > 0 && Due(0, plan_.durationMs).hasExpired()) {
+        Finish(End::Done);
+        return std::nullopt;
+    }
+    Exchange(slot_);
+    phase_ = Phase::Lockout;
+    return QDeadlineTimer(0);
+}
+
+// What comes during the lockout, after the reads, belongs to this exchange's row.
+std::optional<QDeadlineTimer> SeriesEngine::ToLockoutEnd() {
+    if (!link_.BoardFree())
+        return link_.BoardFreeAt();
+    pending_->after = link_.ReadWaiting();
+    Complete();
+    if (!Continues(slot_ + 1) || !Due(slot_ + 1, -ReportMarginMs).hasExpired())
+        ReportPending();
+    if (!why_.isEmpty()) {
+        ReportPending();
+        phase_ = Phase::Over;
+        end_ = End::JournalFailed;
+        return std::nullopt;
+    }
+    ++slot_;
+    phase_ = Phase::Slot;
+    return std::nullopt;
+}
+
+void SeriesEngine::Finish(End end) {
     ReportPending();
-    return link_.StopRequested() ? End::Stopped : End::Done;
+    phase_ = Phase::Over;
+    end_ = end;
 }
 
 bool SeriesEngine::Continues(qint64 slot) const {
@@ -103,15 +171,6 @@ void SeriesEngine::Exchange(qint64 slot) {
     row.discarded = stale.size();
     pending_ = std::move(row);
     settled_ = false;
-}
-
-// What comes during the lockout, after the reads, belongs to this exchange's row.
-void SeriesEngine::Settle() {
-    if (!pending_ || settled_)
-        return;
-    link_.WaitForLockoutEnd();
-    pending_->after = link_.ReadWaiting();
-    Complete();
 }
 
 void SeriesEngine::Complete() {
@@ -164,10 +223,7 @@ qint64 SeriesEngine::ElapsedMs() const {
     return QDeadlineTimer::current(Qt::PreciseTimer) - start_;
 }
 
-// A row not yet settled (a stop came during its lockout) is settled first: every character the
-// board sent belongs to a row.
 void SeriesEngine::ReportPending() {
-    Settle();
     if (!pending_)
         return;
     SeriesRow row = std::move(*pending_);

@@ -9,16 +9,21 @@
 #include <chrono>
 
 // What a series needs of the link to the board; the command line gives it over its session, the
-// window over its port (WindowSeriesLink). Every wait ends early once a stop is requested, but
-// WaitForLockoutEnd's, which is at most the board's second.
+// window over its port (WindowSeriesLink). Only WaitUntil waits: the rest answers at once, so that
+// a program with an event loop steps the series from it (SeriesEngine::Step).
 class SeriesLink {
 public:
     virtual ~SeriesLink() = default;
 
+    // Blocks until `deadline`, or less once a stop is requested: for a program with nothing else
+    // to do (SeriesEngine::Run), and a chart's retries.
     virtual void WaitUntil(QDeadlineTimer deadline) = 0;
-    // Until the board's lockout ends, giving up at `deadline`; true when the board is free.
-    virtual bool WaitForBoard(QDeadlineTimer deadline) = 0;
-    virtual void WaitForLockoutEnd() = 0;
+    // True when the board may be sent a command, or when nothing can be sent any more (the port
+    // is gone). The lockout of the series' own exchange ends here on the monotonic clock once it
+    // is due, not at the lockout timer's tick, which comes later.
+    virtual bool BoardFree() = 0;
+    // When the board will be free, while it is not.
+    virtual QDeadlineTimer BoardFreeAt() const = 0;
     // One exchange, once the board is free, `late` after its slot. Raises EComPort for the
     // serial layer and EJournalAfterExchange for the journal, as the transaction does.
     virtual TransactionOutcome Run(ExchangeId id, const QList<int> &arguments,

@@ -13,6 +13,7 @@
 #include "SeriesWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -187,6 +188,8 @@ private slots:
     void eachReadingHasItsColumns();
     void windowButtonRunsBetweenTwoExchanges_data();
     void windowButtonRunsBetweenTwoExchanges();
+    void boxHeldOpenKeepsTheGrid_data();
+    void boxHeldOpenKeepsTheGrid();
     void stopAndCloseEndWithWholeRows_data();
     void stopAndCloseEndWithWholeRows();
     void stopReachesASeriesThatRunsLate();
@@ -200,6 +203,8 @@ private slots:
     void stalledFifoIsRefusedAsTheCsv();
     void stalledFifoIsRefusedAsTheJournal();
     void helpHasATopicOnTheWindow();
+    void quitDuringALockoutKeepsTheLastRow_data();
+    void quitDuringALockoutKeepsTheLastRow();
     // Last: the main window's end quits the application.
     void mainWindowClosedEndsTheSeries();
 
@@ -388,6 +393,68 @@ void TestSeriesWindow::windowButtonRunsBetweenTwoExchanges() {
     // Each exchange whole, in turn: the clock's "03", the echo test's "09".
     QCOMPARE(QString::fromStdString(bench.board.received()), received);
     QCOMPARE(window.Counts->text(), QString("2 ligne(s) : %1.").arg(counts));
+}
+
+void TestSeriesWindow::boxHeldOpenKeepsTheGrid_data() {
+    QTest::addColumn<QString>("box");
+    // "?" in the board's second after an exchange of the series.
+    QTest::newRow("busy message") << "busy";
+    QTest::newRow("Setup, cancelled") << "setup";
+}
+
+// A box clicked open from the main window during a series and left open for several slots: the
+// series goes on under it, every slot an exchange, each row the board's own.
+void TestSeriesWindow::boxHeldOpenKeepsTheGrid() {
+    QFETCH(QString, box);
+    constexpr int Slots = 12, HeldMs = 6000;
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    const QString csv = dir_.filePath(box + "-held.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, Slots, csv);
+    bench.watcher.holdMs = HeldMs;
+    bool setupSeen = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(setupSeen, true))
+            return;
+        QTimer::singleShot(HeldMs, dialog, [dialog] {
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == "Cancel")
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    };
+    QPushButton *opener = box == "busy" ? bench.form->Button11 : bench.form->Button8;
+    bench.board.clearLog();
+    bench.watcher.Mark();
+    constexpr std::size_t PressureReply = 6; // "02", the rumble, the pressure
+    QTimer replied;
+    QObject::connect(&replied, &QTimer::timeout, [&] {
+        if (bench.board.sent().size() < PressureReply)
+            return;
+        replied.stop();
+        QTimer::singleShot(500, opener, [&] { QTest::mouseClick(opener, Qt::LeftButton); });
+    });
+    replied.start(5);
+    RunSeries(window, {}, (Slots + 20) * 1000);
+    QStringList titles;
+    for (const SeenBox &seen : bench.watcher.boxes)
+        titles << seen.title;
+    QCOMPARE(titles,
+             box == "busy" ? QStringList{"On vient d'éviter une erreur!!!"} : QStringList{});
+    QCOMPARE(setupSeen, box == "setup");
+    // A busy machine may wake too late for one slot; the box costs none.
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), Slots + 1);
+    const QString skipped = ExchangeText::Name(Result::Skipped);
+    int exchanges = 0;
+    for (const QString &row : rows.mid(1)) {
+        if (row.section('|', 3, 3) == skipped)
+            continue;
+        ++exchanges;
+        QCOMPARE(row.section('|', 2), QString("pression|ok|18|167|02|02 12 A7|0"));
+    }
+    QVERIFY2(exchanges >= Slots - 1, qPrintable(window.Counts->text()));
+    QCOMPARE(QString::fromStdString(bench.board.received()), QString("02").repeated(exchanges));
+    QCOMPARE(QString::fromStdString(bench.board.sent()), QString("0212A7").repeated(exchanges));
 }
 
 void TestSeriesWindow::stopAndCloseEndWithWholeRows_data() {
@@ -656,6 +723,45 @@ void TestSeriesWindow::helpHasATopicOnTheWindow() {
         QVERIFY2(FindTopics(topics, caption).contains(int(topic - topics.begin())),
                  qPrintable(caption));
     }
+}
+
+// The program quits, its main window closed, in the board's second after an exchange of the
+// series: that exchange has its row all the same, and nothing is told once the windows are gone.
+void TestSeriesWindow::quitDuringALockoutKeepsTheLastRow_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("main window closed") << false;
+    // The port closed first.
+    QTest::newRow("Fichier > Quitter") << true;
+}
+
+void TestSeriesWindow::quitDuringALockoutKeepsTheLastRow() {
+    QFETCH(bool, menu);
+    Bench bench;
+    const QString csv = dir_.filePath(QStringLiteral("quit%1.csv").arg(menu));
+    SeriesWindow &window = Prepared(bench, "pression", 1, 60, csv);
+    bench.watcher.Mark();
+    constexpr std::size_t PressureReply = 6;
+    QTimer replied;
+    QObject::connect(&replied, &QTimer::timeout, [&] {
+        if (bench.board.sent().size() < 2 * PressureReply)
+            return;
+        replied.stop();
+        QTimer::singleShot(300, bench.form.get(), [&] {
+            if (menu)
+                bench.form->Quitter1->trigger();
+            else
+                bench.form->close();
+        });
+    });
+    replied.start(5);
+    QTimer::singleShot(30000, &window, [] { QCoreApplication::quit(); });
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QCOMPARE(QApplication::exec(), 0);
+    const QStringList statuses = Statuses(PythonRows(csv));
+    QVERIFY2(statuses.size() >= 2 && statuses.count("ok") == statuses.size(),
+             qPrintable(statuses.join(", ")));
+    QCOMPARE(qsizetype(bench.board.received().size()), 2 * statuses.size());
+    QVERIFY(bench.watcher.boxes.isEmpty());
 }
 
 void TestSeriesWindow::mainWindowClosedEndsTheSeries() {

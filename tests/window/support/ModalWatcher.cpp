@@ -11,6 +11,7 @@ ModalWatcher::ModalWatcher() : started_(QDateTime::currentMSecsSinceEpoch()) {
 
 void ModalWatcher::Mark() {
     boxes.clear();
+    held_ = nullptr;
     started_ = QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -24,13 +25,18 @@ void ModalWatcher::Poll() {
             onDialog(modal);
         return;
     }
-    SeenBox seen;
-    seen.title = box->windowTitle();
-    seen.text = box->text();
-    seen.icon = box->icon();
-    for (QAbstractButton *button : box->buttons())
-        seen.buttons << button->text();
-    seen.atMs = QDateTime::currentMSecsSinceEpoch() - started_;
-    boxes << seen;
-    box->buttons().first()->click();
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch() - started_;
+    if (box != held_) {
+        held_ = box;
+        SeenBox seen;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << button->text();
+        seen.atMs = nowMs;
+        boxes << seen;
+    }
+    if (nowMs - boxes.last().atMs >= holdMs)
+        box->buttons().first()->click();
 }

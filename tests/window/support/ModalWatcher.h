@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -17,8 +18,8 @@ struct SeenBox {
 };
 
 // Watches for modal windows while a handler runs its nested event loop: each message box is
-// recorded and closed with its first button; any other modal dialog is handed to `onDialog`,
-// which must close it.
+// recorded and closed with its first button, once it has been open `holdMs`; any other modal
+// dialog is handed to `onDialog`, which must close it.
 class ModalWatcher : public QObject {
     Q_OBJECT
 
@@ -28,9 +29,11 @@ public:
     void Mark();
     QList<SeenBox> boxes;
     std::function<void(QWidget *)> onDialog;
+    qint64 holdMs = 0;
 
 private:
     void Poll();
     QTimer timer_;
     qint64 started_ = 0;
+    QPointer<QMessageBox> held_; // the box open now, recorded
 };
