@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "FileDoorSystem.h"
 #include "JudgedNode.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -26,8 +26,7 @@
 namespace {
 
 [[noreturn]] void Fail(const QString &what, const QString &path, int error) {
-    throw Exception(
-        QStringLiteral("%1 : %2 : %3").arg(path, what, QString::fromLocal8Bit(strerror(error))));
+    throw Exception(QStringLiteral("%1 : %2 : %3").arg(path, what, SystemErrorText(error)));
 }
 
 // Temporary files of saves: a fixed short name, whatever the target's, so that a target whose

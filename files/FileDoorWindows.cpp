@@ -10,6 +10,7 @@
 
 #include "Exception.h"
 #include "FileDoorSystem.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ const wchar_t *Native(const QString &path) {
 [[noreturn]] void Fail(const QString &what, const QString &path, DWORD error) {
     throw Exception(
         QStringLiteral("%1 : %2 : %3")
-            .arg(QDir::toNativeSeparators(path), what, qt_error_string(static_cast<int>(error))));
+            .arg(QDir::toNativeSeparators(path), what, SystemErrorText(static_cast<int>(error))));
 }
 
 // Temporary files of saves: a fixed short name, whatever the target's.

@@ -5,10 +5,10 @@
 #include "OutputFile.h"
 
 #include "Exception.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +16,7 @@
 namespace {
 
 [[noreturn]] void Fail(const QString &path, int error) {
-    throw Exception(
-        QStringLiteral("%1 : %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    throw Exception(QStringLiteral("%1 : %2").arg(path, SystemErrorText(error)));
 }
 
 constexpr int WaitMs = 200;

@@ -6,13 +6,14 @@
 
 #include "Console.h"
 #include "Exception.h"
+#include "SystemError.h"
 
 #include <windows.h>
 
 namespace {
 
 [[noreturn]] void Fail(const QString &path, DWORD error) {
-    throw Exception(QStringLiteral("%1 : %2").arg(path, qt_error_string(static_cast<int>(error))));
+    throw Exception(QStringLiteral("%1 : %2").arg(path, SystemErrorText(static_cast<int>(error))));
 }
 
 HANDLE Handle(qintptr handle) {
