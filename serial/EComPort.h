@@ -18,7 +18,9 @@ enum class ComError {
     PortRefused, // a settings file named a device that is no serial port for this account
 };
 
-// An error of the serial layer; its message carries the system's error number.
+// An error of the serial layer. Its message is the window's error box text, which carries the
+// system's error number; its explanation tells the same failure to a user who reads it away from
+// the window's boxes (the command line, the series), in French with the system's own reason.
 class EComPort : public Exception {
 public:
     EComPort(ComError kind, int errorNumber);
@@ -28,6 +30,9 @@ public:
     // from the port's own controls: "/dev/ttyUSB0 : Unable to open com port (win error code: 2)".
     // An error that names its port already is returned as it is.
     EComPort WithPort(const QString &port) const;
+    // "COM5 : le port ne répond plus : Accès refusé": the port when WithPort named it, what
+    // failed, and the system's reason in the user's language.
+    QString Explanation() const;
 
 private:
     EComPort(const EComPort &error, const QString &port);
