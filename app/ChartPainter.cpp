@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "FileDoor.h"
+#include "Legible.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -134,8 +135,9 @@ QImage ChartPainter::Image(const ChartPicture &picture, double scale) {
 
 void ChartPainter::SavePng(const ChartPicture &picture, const QString &path, double scale) {
     if (!(scale > 0) || picture.width * scale > MaxSide || picture.height * scale > MaxSide)
-        throw Exception(
-            QStringLiteral("%1 : échelle de l'image hors des limites (%2)").arg(path).arg(scale));
+        throw Exception(QStringLiteral("%1 : échelle de l'image hors des limites (%2)")
+                            .arg(Shown(path))
+                            .arg(scale));
     QImage image = Image(picture, scale);
     image.setDevicePixelRatio(1);
     QByteArray png;
@@ -144,6 +146,6 @@ void ChartPainter::SavePng(const ChartPicture &picture, const QString &path, dou
     QImageWriter writer(&buffer, "png");
     if (image.isNull() || !writer.write(image))
         throw Exception(QStringLiteral("%1 : l'image PNG n'a pas pu être faite (%2)")
-                            .arg(path, writer.errorString()));
+                            .arg(Shown(path), writer.errorString()));
     FileDoor::Replace(path, png);
 }

@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "Journal.h"
+#include "Legible.h"
 #include "SetupDialog.h"
 #include "TComLed.h"
 #include "TComPort.h"
@@ -24,7 +25,7 @@ void TForm1::Button7Click(QObject *) {
         Label10->setText(QStringLiteral("Port libéré"));
     } else {
         ComPort1->Open();
-        Label10->setText(QStringLiteral("Liaison série : ") + ComPort1->Port());
+        Label10->setText(QStringLiteral("Liaison série : ") + Shown(ComPort1->Port()));
     }
     Button7->setText(ComLed1->Lit() ? QStringLiteral("Stop") : QStringLiteral("Activer"));
 }

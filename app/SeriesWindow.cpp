@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "ExchangeText.h"
+#include "Legible.h"
 #include "ReadingCommands.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
@@ -254,7 +255,7 @@ std::optional<CsvFile::Existing> SeriesWindow::AskExisting(const QString &path) 
     if (QFileInfo(path).size() <= 0)
         return CsvFile::Existing::Refuse;
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Le fichier « %1 » contient déjà des lignes.").arg(path),
+                    QStringLiteral("Le fichier « %1 » contient déjà des lignes.").arg(Shown(path)),
                     QMessageBox::NoButton, this);
     QPushButton *append =
         box.addButton(QStringLiteral("A&jouter les lignes"), QMessageBox::AcceptRole);
@@ -451,8 +452,9 @@ void SeriesWindow::SaveChartNow(const QString &path) {
         else if (suffix == QLatin1String("png"))
             SavePng(path);
         else
-            throw Exception(QStringLiteral("%1 : le nom doit finir par .svg ou .png").arg(path));
-        Status->setText(QStringLiteral("Graphique enregistré : %1").arg(path));
+            throw Exception(
+                QStringLiteral("%1 : le nom doit finir par .svg ou .png").arg(Shown(path)));
+        Status->setText(QStringLiteral("Graphique enregistré : %1").arg(Shown(path)));
     } catch (const Exception &error) {
         Fail(error.Message());
     }

@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "ExitStatus.h"
+#include "Legible.h"
 #include "SeriesCsvReader.h"
 
 int DrawChart(const QString &csvPath, const QString &svgPath) {
@@ -11,10 +12,10 @@ int DrawChart(const QString &csvPath, const QString &svgPath) {
     const Chart chart = SeriesCsvReader::Read(csvPath, skipped);
     Chart::Save(svgPath, chart.Svg());
     for (const QString &why : skipped.first)
-        ReportError(QStringLiteral("%1 : %2").arg(csvPath, why));
+        ReportError(QStringLiteral("%1 : %2").arg(Shown(csvPath), why));
     if (skipped.count > 0)
         throw Exception(QStringLiteral("%1 : %2 ligne(s) laissée(s) hors du graphique")
-                            .arg(csvPath)
+                            .arg(Shown(csvPath))
                             .arg(skipped.count));
     return Code(ExitStatus::Done);
 }

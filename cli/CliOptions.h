@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lockout.h"
+
 #include "ComSettings.h"
 #include "Exchange.h"
 
@@ -41,7 +43,7 @@ struct CliOptions {
     QString chart;            // --graphique: the SVG file
     int repeat = 0;
     qint64 durationMs = 0;
-    qint64 intervalMs = 1000;
+    qint64 intervalMs = LockoutPeriod.count();
     std::optional<int> storeAddress; // conformance: --ecriture ADRESSE
     std::optional<int> supply;       // conformance: --alimentation OCTET
     // The line's settings given on the command line, over the configuration file's.

@@ -3,6 +3,7 @@
 #include "ComSettingsIni.h"
 #include "ConfigurationFile.h"
 #include "IniFile.h"
+#include "Legible.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ LineSettings LineSettings::Resolve(const CliOptions &options) {
         line.error = QStringLiteral("le fichier de configuration « %1 » n'existe pas ; "
                                     "donnez un fichier existant, ou le port avec --port NOM "
                                     "sans --config")
-                         .arg(path);
+                         .arg(Shown(path));
         return line;
     }
     TComSettings none;
@@ -57,10 +58,10 @@ LineSettings LineSettings::Resolve(const CliOptions &options) {
     if (line.settings.Port.isEmpty()) {
         line.error =
             file ? QStringLiteral("aucun port dans « %1 » (clé Port de la section [%2]) ; %3")
-                       .arg(path, QLatin1String(Section), PortHint)
+                       .arg(Shown(path), QLatin1String(Section), PortHint)
                  : QStringLiteral("aucun port : « %1 » n'existe pas (Fichier > Sauvegarder dans "
                                   "la fenêtre l'écrit) ; %2")
-                       .arg(path, PortHint);
+                       .arg(Shown(path), PortHint);
     } else if ((options.dataBits || options.stopBits) &&
                !FrameIsValid(line.settings.DataBits, line.settings.StopBits)) {
         line.error = QStringLiteral("%1 bit(s) de données et %2 bit(s) d'arrêt : 1,5 bit d'arrêt "

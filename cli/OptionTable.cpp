@@ -1,5 +1,6 @@
 #include "OptionTable.h"
 
+#include "ComSettings.h"
 #include "ConfigurationFile.h"
 #include "CsvColumns.h"
 #include "CsvRows.h"
@@ -46,6 +47,16 @@ namespace {
 const QStringList CommonRates = {"1200",  "2400",  "4800",  "9600",
                                  "19200", "38400", "57600", "115200"};
 
+// The board's own speed, which the window's settings start from.
+QString BoardRate() {
+    return QString::number(BaudRateValue(TComSettings{}.BaudRate));
+}
+
+// The board's lockout, the shortest interval of a series, as the help writes a duration.
+QString LockoutSeconds() {
+    return QStringLiteral("%1 s").arg(std::chrono::duration<double>(LockoutPeriod).count());
+}
+
 QList<OptionEntry> MakeOptions() {
     using K = ValueKind;
     using S = Scope;
@@ -70,11 +81,12 @@ QList<OptionEntry> MakeOptions() {
          R"(Port à ouvrir au lieu de celui du fichier, par exemple /dev/ttyUSB0,
 /dev/serial/by\-id/usb\-…, ttyUSB0 ou COM1 (/dev/ttyS0).)"},
         {OptionId::BaudRate, "--vitesse", "BAUDS", K::Number, S::Line, CommonRates,
-         "vitesse de la ligne (par exemple 19200)",
-         QStringLiteral("Vitesse de la ligne, de %1 à %2 bauds, au lieu de celle du fichier (19200 "
+         "vitesse de la ligne (par exemple " + BoardRate() + ")",
+         QStringLiteral("Vitesse de la ligne, de %1 à %2 bauds, au lieu de celle du fichier (%3 "
                         "pour la carte).")
              .arg(MinBaudRate)
-             .arg(MaxBaudRate)},
+             .arg(MaxBaudRate)
+             .arg(BoardRate())},
         {OptionId::DataBits, "--bits", "N", K::Words, S::Line, ShownWords(DataBitsChoices),
          "bits de données : " + Alternatives(ShownWords(DataBitsChoices)),
          R"(Bits de données\~: 5, 6, 7 ou 8.)"},
@@ -124,16 +136,17 @@ série s'arrête (code 4) une fois la ligne de l'échange en cours écrite dans 
          K::Duration,
          S::Series,
          {},
-         "avec --repeter ou --duree, l'écart entre deux créneaux : 1 s au moins (par défaut 1s) ; "
-         "un créneau où la carte est encore occupée est sauté",
+         "avec --repeter ou --duree, l'écart entre deux créneaux : " + LockoutSeconds() +
+             " au moins (par défaut " + LockoutSeconds() +
+             ") ; un créneau où la carte est encore occupée est sauté",
          QStringLiteral(
-             R"(Avec \fB\-\-repeter\fR ou \fB\-\-duree\fR (seul, il est refusé)\~: écart entre deux créneaux, 1 s au moins (la carte a besoin d'une seconde après
-chaque échange)\~; 1 s par défaut.
+             R"(Avec \fB\-\-repeter\fR ou \fB\-\-duree\fR (seul, il est refusé)\~: écart entre deux créneaux, %4 au moins (la carte se repose autant après
+chaque échange)\~; %4 par défaut.
 Une valeur plus courte est refusée.
 Le créneau \fIk\fR commence \fIk\fR intervalles après le départ, sur une horloge
 monotone\~; si la carte est encore occupée plus de %1 ms après son créneau, le créneau est
 sauté et compté, jamais rattrapé.
-À 1 s, chaque échange suit la fin du repos du précédent\~; un retard de plus de %2 ms sur la
+À %4, chaque échange suit la fin du repos du précédent\~; un retard de plus de %2 ms sur la
 grille raccourcit le repos suivant d'au plus %3 ms, pour que le retard ne s'ajoute pas d'une
 ligne à l'autre.
 Avant chaque échange, les caractères qui attendent dans le tampon de réception sont écartés,
@@ -142,7 +155,8 @@ Ceux qui viennent après la réponse, pendant la seconde de repos de la carte, r
 \(Fo\~douteux\~\(Fc\~: ils sont ajoutés aux octets reçus, les valeurs restent vides.)")
              .arg(SeriesEngine::LatenessMs)
              .arg(LockoutCatchUpFrom.count())
-             .arg(LockoutCatchUp.count())},
+             .arg(LockoutCatchUp.count())
+             .arg(LockoutSeconds())},
         {OptionId::Csv,
          "--csv",
          "FICHIER",
@@ -385,9 +399,9 @@ de configuration refusé (ni port série ni terminal de ce compte), ou fichier d
 illisible.)"},
         {code(ExitStatus::File),
          "fichier CSV, graphique ou journal impossible à lire ou à écrire (tube nommé sans "
-         "lecteur, tube fermé, lien d'un autre compte, disque plein, limite de taille) ; CSV non "
-         "vide sans --ajouter ni --remplacer ; pour graphique, des lignes illisibles laissées "
-         "hors du graphique",
+         "lecteur, tube fermé, lien ou fichier d'un autre compte, disque plein, limite de "
+         "taille) ; CSV non vide sans --ajouter ni --remplacer ; pour graphique, des lignes "
+         "illisibles laissées hors du graphique",
          R"(Fichier CSV, graphique ou journal impossible à lire ou à écrire\~: un tube nommé sans lecteur
 (aussitôt), le lien symbolique d'un autre compte que le vôtre ou root (à n'importe quel nom du
 chemin), un disque plein (l'échange en cours finit d'abord sur la ligne)\~; ou CSV non vide sans
@@ -480,8 +494,8 @@ QList<LimitEntry> MakeLimits() {
          QStringLiteral("de %1 à %2 bauds").arg(MinBaudRate).arg(MaxBaudRate)},
         {"retard d'un échange sur son créneau, au-delà duquel le créneau est sauté",
          QStringLiteral("%1 ms").arg(SeriesEngine::LatenessMs)},
-        {"retard d'un échange sur la grille au-delà duquel, à l'intervalle de 1 s, le repos "
-         "suivant est raccourci",
+        {"retard d'un échange sur la grille au-delà duquel, à l'intervalle de " + LockoutSeconds() +
+             ", le repos suivant est raccourci",
          QStringLiteral("%1 ms").arg(LockoutCatchUpFrom.count())},
         {"raccourci du repos qui suit un tel retard",
          QStringLiteral("%1 ms au plus").arg(LockoutCatchUp.count())},

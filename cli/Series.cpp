@@ -6,6 +6,8 @@
 #include "Exception.h"
 #include "ExchangeText.h"
 #include "ExitStatus.h"
+#include "FileDoor.h"
+#include "Legible.h"
 #include "PortLine.h"
 #include "SeriesChart.h"
 #include "SeriesCsv.h"
@@ -68,6 +70,19 @@ public:
 private:
     Session &session_;
 };
+
+// Whether a file stands at `path` (none when it is empty), as the door sees it: the summary
+// names only files that were written.
+bool Exists(const QString &path) {
+    if (path.isEmpty())
+        return false;
+    try {
+        const std::optional<FileDoor::Identity> identity = FileDoor::Identify(path);
+        return identity && identity->name.isEmpty();
+    } catch (const Exception &) {
+        return false;
+    }
+}
 
 // The terminal's side of a series: without a CSV file, each exchange's text as the window shows
 // it; with one, on a terminal, a progress line; after a series, its summary on the standard
@@ -202,11 +217,15 @@ int Terminal::Finish(SeriesEngine::End end, const SeriesEngine &engine, int sign
         break;
     case SeriesEngine::End::JournalFailed:
         why = engine.Why();
-        status = Code(ExitStatus::File);
+        // A journal write that a stop signal ended ends the run as the signal does, as a CSV's.
+        status = signal != 0 ? SignalCode(signal) : Code(ExitStatus::File);
         break;
     }
+    // A single exchange, a CSV's row of one slot too, is no series: its failure names the port
+    // or the file, as any other does.
+    const bool manySlots = options_.repeat > 1 || options_.durationMs > 0;
     if (!why.isEmpty())
-        ReportError(QStringLiteral("série arrêtée : %1").arg(why));
+        ReportError(manySlots ? QStringLiteral("série arrêtée : %1").arg(why) : why);
     // Only a chart still missing at the end changes the exit status, and never that of a
     // series stopped for a graver cause.
     if (chart_ && !chart_->Finish()) {
@@ -235,12 +254,12 @@ void Terminal::Summary(const SeriesEngine &engine) {
         text += QStringLiteral(" : ") + counts.join(QStringLiteral(", "));
     text += QStringLiteral(".\n");
     QStringList files;
-    if (!options_.csv.isEmpty() && options_.csv != QLatin1String("-"))
-        files << options_.csv;
-    if (chart_ && chart_->Failure().isEmpty() && rows > 0)
-        files << options_.chart;
-    if (!options_.journal.isEmpty())
-        files << options_.journal;
+    if (options_.csv != QLatin1String("-") && Exists(options_.csv))
+        files << Shown(options_.csv);
+    if (chart_ && chart_->Failure().isEmpty() && rows > 0 && Exists(options_.chart))
+        files << Shown(options_.chart);
+    if (Exists(options_.journal))
+        files << Shown(options_.journal);
     if (!files.isEmpty())
         text += QStringLiteral("Fichiers écrits : %1\n").arg(files.join(QStringLiteral(", ")));
     Print(stderr, text);

@@ -3,6 +3,7 @@
 #include "ComSettingsIni.h"
 #include "EComPort.h"
 #include "Journal.h"
+#include "Legible.h"
 #include "TransactionState.h"
 
 #include <QThread>
@@ -18,7 +19,7 @@ constexpr qint64 SpinNs = 3 * NsPerMs;
 
 // "/dev/ttyUSB0, BaudRate=19200, StopBits=1, …", with the configuration file's keys and names.
 QString Described(const TComSettings &settings) {
-    QStringList entries = {settings.Port};
+    QStringList entries = {Shown(settings.Port)};
     for (const auto &[key, value] : ComSettingsEntries(settings).mid(1))
         entries << QString::fromUtf8(key + '=' + value);
     return entries.join(QStringLiteral(", "));

@@ -17,6 +17,15 @@
 //   at the path or in any folder of it, is followed only when it belongs to the account running
 //   the program or to root: another account's link could turn the program against a file of
 //   that account's choosing. Folders are never created.
+// - Whose file. In a folder that other accounts may write (group- or world-writable, sticky or
+//   not), a regular file of another account (neither the one running the program, nor root, nor
+//   the folder's owner) may have been put at the name by someone else than its owner: it is
+//   neither read, appended to nor replaced as data (CSV, journal, chart, graphique's input), and
+//   the error names it and its owner, as the kernel's protected_regular does in sticky folders.
+//   It is judged on the status of the very node that is opened. The shared settings file stays
+//   the members' to save in turn: a save carries over the old file's lines only when the folder's
+//   group could already read them; otherwise it starts from an empty document, so that nothing
+//   private ever comes out readable.
 // - Reading. Only a regular file is read, opened without blocking and only as the very file that
 //   was judged (never a device or a pipe put there meanwhile), up to a bound; not one that other
 //   names lead to in a folder that other accounts may write (it may be someone else's file).
@@ -30,14 +39,20 @@
 //   and a file without write permission is refused.
 // - Writing in pieces (OutputFile). Opening never waits: a named pipe without a reader is an
 //   error at once. A regular file with other names is refused in a folder that others may
-//   write, and an existing file is never emptied in place. A piece that cannot be written whole
-//   is taken back; a write that waits on a pipe ends when StopWhen's check says so.
+//   write, and an existing file is never emptied in place. Each piece of a regular file is
+//   written under a lock on the file (OFD lock; LockFileEx), waited for a bounded time, after
+//   whatever the file holds by then; a piece that cannot be written whole is taken back, never
+//   below where it began, so that other programs appending to the same file keep their pieces
+//   and theirs and ours interleave whole. A write that waits on a pipe ends when StopWhen's check
+//   says so.
+// - Shown. Every name that reaches a message (a path, a port) goes through Shown (Legible.h).
 // - Identity. Two names are the same file when they lead, through the same rules, to the same
 //   file, or to the same name in the same folder for a file that does not exist yet.
 // - Errors raise Exception, "FICHIER : raison : the system's own words" (in the user's language
 //   where the system has them), and leave the file as it was, with no temporary file behind.
 // - Windows: only disk files are read or written (never NUL, COM1 or a pipe); identity is the
-//   volume and file index; links are the system's. The settings file at the root of C:, where a
+//   volume and file index; links are the system's, and whose file it is the system's access
+//   lists say. The settings file at the root of C:, where a
 //   standard user may change it but add no file beside it, is written in place.
 
 // How OutputFile opens a file.
@@ -61,7 +76,8 @@ void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
                 const std::function<void(QByteArrayView)> &piece);
 
 // Replaces the file at `path` with what `edit` makes of what it holds (empty when there is no
-// file, or when other names lead to it in a shared folder: it may be another account's). The
+// file, when other names lead to it in a shared folder, or when the folder's group, whose file
+// the new one is, could not read it). The
 // file is read and replaced while the saver holds its folder's turn. Neither it nor the result
 // may exceed `maxBytes`.
 void Update(const QString &path, qint64 maxBytes, const QString &tooLarge,

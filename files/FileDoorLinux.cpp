@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "FileDoorSystem.h"
 #include "JudgedNode.h"
+#include "Legible.h"
 #include "SystemError.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pwd.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,7 +28,7 @@
 namespace {
 
 [[noreturn]] void Fail(const QString &what, const QString &path, int error) {
-    throw Exception(QStringLiteral("%1 : %2 : %3").arg(path, what, SystemErrorText(error)));
+    throw Exception(QStringLiteral("%1 : %2 : %3").arg(Shown(path), what, SystemErrorText(error)));
 }
 
 // Temporary files of saves: a fixed short name, whatever the target's, so that a target whose
@@ -107,6 +109,35 @@ bool OthersMayWrite(int folder) {
 // may write: it is neither read nor written through that name.
 bool LinkedElsewhere(const struct stat &entry, int folder) {
     return S_ISREG(entry.st_mode) && entry.st_nlink > 1 && OthersMayWrite(folder);
+}
+
+// The account as its owner knows it: "nobody (uid 65534)", or "uid 65533" when it has no name.
+QString Account(uid_t uid) {
+    passwd entry{};
+    passwd *found = nullptr;
+    char buffer[4096];
+    const QString number = QStringLiteral("uid %1").arg(uid);
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QStringLiteral("%1 (%2)").arg(Shown(QString::fromLocal8Bit(found->pw_name)), number);
+    return number;
+}
+
+// Whose file it is. In a folder that other accounts may write, a regular file of another account
+// (neither this one, nor root, nor the folder's owner) may have been put at the name by someone
+// else than its owner, who never meant this program to read it into its outputs or to write it:
+// it is refused, as the kernel's protected_regular refuses it to O_CREAT in a sticky folder.
+// `file` is the status of the very node that is then opened.
+void RequireOwnFile(const struct stat &file, int folder, const QString &path) {
+    struct stat info {};
+    if (fstat(folder, &info) != 0)
+        Fail(QStringLiteral("examen de son dossier impossible"), path, errno);
+    if (!S_ISREG(file.st_mode) || file.st_uid == geteuid() || file.st_uid == 0 ||
+        file.st_uid == info.st_uid || !OthersMayWrite(folder))
+        return;
+    Fail(QStringLiteral("fichier d'un autre compte, %1, dans un dossier que d'autres comptes "
+                        "peuvent modifier")
+             .arg(Account(file.st_uid)),
+         path, EPERM);
 }
 
 QList<QByteArray> Names(const QByteArray &path) {
@@ -381,12 +412,14 @@ void RemoveStrays(const Place &place) {
     }
 }
 
+bool Carried(const Place &place);
+
 // Gives the new file of a save its owner and permissions, before anything is written to it.
 // In a folder that its group may write, every save leaves the same file, whoever saved and
 // whatever stood there: the saver's, the folder's group, which may read and write it, others
-// reading it unless the saver's umask says otherwise, and no special bits. Elsewhere, in an
-// account's own folder, the new file keeps the old one's owner and permissions, less the
-// special bits.
+// reading it unless the saver's umask or the old file says otherwise, and no special bits.
+// Elsewhere, in an account's own folder, the new file keeps the old one's owner and permissions,
+// less the special bits.
 void Settle(const Place &place, int fd, const struct stat &folder) {
     struct stat fresh {};
     fstat(fd, &fresh);
@@ -394,7 +427,11 @@ void Settle(const Place &place, int fd, const struct stat &folder) {
     if (folder.st_mode & S_IWGRP) {
         // Set-group-id folders already give it; a saver outside the group keeps its own.
         [[maybe_unused]] const int grouped = fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
-        mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | (fresh.st_mode & S_IROTH);
+        mode_t others = fresh.st_mode & S_IROTH;
+        // Lines carried over from a file that others could not read stay out of their reach.
+        if (Carried(place))
+            others &= place.entry.st_mode;
+        mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | others;
     } else if (place.exists) {
         // A file with other names may be another account's: the new one stays the saver's.
         if (place.entry.st_nlink == 1) {
@@ -428,6 +465,23 @@ void ReplaceAt(Place &place, const QByteArray &bytes, const QString &path) {
         Fail(QStringLiteral("remplacement impossible"), path, errno);
     // The new file is in place whatever this says; it only hurries the rename to the disk.
     fsync(place.folder.Get());
+}
+
+// Whether a save carries over what the file it replaces holds. A file with other names is not
+// read: what it holds may be another account's; the save puts a file of its own in its place,
+// and its other names keep it as it was. In a folder that its group may write, the new file is
+// the group's whoever saves (Settle): the old lines come along only when that group could
+// already read them, so that nothing private ever comes out readable; otherwise the save starts
+// from an empty document.
+bool Carried(const Place &place) {
+    if (!place.exists || LinkedElsewhere(place.entry, place.folder.Get()))
+        return false;
+    struct stat folder {};
+    if (fstat(place.folder.Get(), &folder) != 0)
+        return false;
+    // A member of the file's group reads it by the group's permission, anyone else by others'.
+    const mode_t read = place.entry.st_gid == folder.st_gid ? S_IRGRP : S_IROTH;
+    return (folder.st_mode & S_IWGRP) == 0 || (place.entry.st_mode & read) != 0;
 }
 
 // Locates the file and takes its folder's turn: the file may have changed while the save
@@ -472,6 +526,7 @@ void ReadPieces(const QString &path, qint64 maxBytes, const QString &tooLarge,
     const Place place = Locate(path);
     if (!place.exists)
         FailMissing(path);
+    RequireOwnFile(place.entry, place.folder.Get(), path);
     Pieces(place, path, maxBytes, tooLarge, piece);
 }
 
@@ -480,11 +535,8 @@ void Update(const QString &path, qint64 maxBytes, const QString &tooLarge,
     Turn taken;
     TakeTurn(taken, path);
     Place &place = taken.place;
-    // A file with other names is not read: what it holds may be another account's. The save
-    // puts a file of its own in its place, and its other names keep it as it was.
-    const QByteArray old = place.exists && !LinkedElsewhere(place.entry, place.folder.Get())
-                               ? Contents(place, path, maxBytes, tooLarge)
-                               : QByteArray();
+    const QByteArray old =
+        Carried(place) ? Contents(place, path, maxBytes, tooLarge) : QByteArray();
     const QByteArray bytes = edit(old);
     // A save never writes what no load would read.
     if (bytes.size() > maxBytes)
@@ -495,6 +547,8 @@ void Update(const QString &path, qint64 maxBytes, const QString &tooLarge,
 void Replace(const QString &path, const QByteArray &bytes) {
     Turn taken;
     TakeTurn(taken, path);
+    if (taken.place.exists)
+        RequireOwnFile(taken.place.entry, taken.place.folder.Get(), path);
     ReplaceAt(taken.place, bytes, path);
 }
 
@@ -504,6 +558,8 @@ qintptr OpenForWriting(const QString &path, WriteMode mode) {
         Fail(QStringLiteral("son dossier n'existe pas"), path, ENOENT);
     if (place.exists && mode == WriteMode::CreateNew)
         Fail(QStringLiteral("création impossible"), path, EEXIST);
+    if (place.exists && !place.process)
+        RequireOwnFile(place.entry, place.folder.Get(), path);
     // Opening never waits: a named pipe without a reader fails at once (ENXIO). A file that
     // the program already has open (/dev/stdout) is written after what it holds, as the shell
     // that opened it left it.
@@ -543,6 +599,8 @@ qintptr OpenForWriting(const QString &path, WriteMode mode) {
         Fail(QStringLiteral("d'autres noms y mènent, dans un dossier que d'autres comptes peuvent "
                             "modifier"),
              path, EMLINK);
+    if (!place.process)
+        RequireOwnFile(info, place.folder.Get(), path);
     const int status = fcntl(fd.Get(), F_GETFL);
     if (status < 0 || fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
         Fail(QStringLiteral("ouverture impossible"), path, errno);

@@ -10,6 +10,7 @@
 
 #include "Exception.h"
 #include "FileDoorSystem.h"
+#include "Legible.h"
 #include "SystemError.h"
 
 #include <QDir>
@@ -31,9 +32,9 @@ const wchar_t *Native(const QString &path) {
 }
 
 [[noreturn]] void Fail(const QString &what, const QString &path, DWORD error) {
-    throw Exception(
-        QStringLiteral("%1 : %2 : %3")
-            .arg(QDir::toNativeSeparators(path), what, SystemErrorText(static_cast<int>(error))));
+    throw Exception(QStringLiteral("%1 : %2 : %3")
+                        .arg(Shown(QDir::toNativeSeparators(path)), what,
+                             SystemErrorText(static_cast<int>(error))));
 }
 
 // Temporary files of saves: a fixed short name, whatever the target's.
@@ -239,13 +240,15 @@ qintptr OpenForWriting(const QString &path, WriteMode mode) {
     const QString native = QDir::toNativeSeparators(path);
     const bool exists = GetFileAttributesW(Native(native)) != INVALID_FILE_ATTRIBUTES;
     // A new file renamed over the old one, which is left as it was: it stays open, and may be
-    // renamed while open only when it was opened so.
+    // renamed while open only when it was opened so. A file appended to is shared with other
+    // programs that append to it: each piece is written under the file's lock (OutputFile).
     const bool renamed = mode == WriteMode::Replace && exists;
     const QString opened =
         renamed ? QFileInfo(path).absolutePath() + QStringLiteral("/") + FreshName() : path;
+    const DWORD shared = FILE_SHARE_READ | (mode == WriteMode::Append ? FILE_SHARE_WRITE : 0) |
+                         (renamed ? FILE_SHARE_DELETE : 0);
     const HANDLE file = CreateFileW(
-        Native(QDir::toNativeSeparators(opened)), GENERIC_READ | GENERIC_WRITE,
-        FILE_SHARE_READ | (renamed ? FILE_SHARE_DELETE : 0), nullptr,
+        Native(QDir::toNativeSeparators(opened)), GENERIC_READ | GENERIC_WRITE, shared, nullptr,
         mode == WriteMode::Append ? OPEN_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         Fail(renamed ? QStringLiteral("impossible de créer un fichier à côté")

@@ -5,18 +5,22 @@
 #include "OutputFile.h"
 
 #include "Exception.h"
+#include "Legible.h"
 #include "SystemError.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 [[noreturn]] void Fail(const QString &path, int error) {
-    throw Exception(QStringLiteral("%1 : %2").arg(path, SystemErrorText(error)));
+    throw Exception(QStringLiteral("%1 : %2").arg(Shown(path), SystemErrorText(error)));
 }
 
 constexpr int WaitMs = 200;
@@ -33,10 +37,94 @@ int WaitWritable(int fd) {
     }
 }
 
+// Holds, for one piece, the write lock of the open file on the whole file (an OFD lock, which
+// belongs to this open file and not to the process): writers of one file that lock it take
+// turns, so that each piece begins where the last one ended, whoever wrote it. The wait is
+// bounded (OutputFile::LockWaitMs). A file system without locks leaves the piece unlocked.
+class PieceLock {
+public:
+    PieceLock(int fd, const QString &path) : fd_(fd) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(OutputFile::LockWaitMs);
+        struct flock lock = Whole(F_WRLCK);
+        while (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+            const int error = errno;
+            if (error != EAGAIN && error != EACCES && error != EINTR)
+                return;
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw Exception(QStringLiteral("%1 : un autre programme le garde verrouillé : %2")
+                                    .arg(Shown(path), SystemErrorText(error)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        held_ = true;
+    }
+    ~PieceLock() {
+        struct flock unlock = Whole(F_UNLCK);
+        if (held_)
+            fcntl(fd_, F_OFD_SETLK, &unlock);
+    }
+    PieceLock(const PieceLock &) = delete;
+    PieceLock &operator=(const PieceLock &) = delete;
+
+private:
+    static struct flock Whole(short type) {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET; // from the start, to whatever the file grows to
+        return lock;
+    }
+    int fd_;
+    bool held_ = false;
+};
+
+// Appends `bytes` to the regular file whole, or takes back what went in. The piece begins at the
+// file's end as it is once the lock is held: a take-back cuts back to there and never below,
+// so that what other writers appended before it stays. Returns where the file ends after it.
+long long AppendToFile(int fd, const QByteArray &bytes, const QString &path) {
+    const PieceLock lock(fd, path);
+    const off_t start = lseek(fd, 0, SEEK_END);
+    if (start < 0)
+        Fail(path, errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n =
+            write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            if (ftruncate(fd, start) == 0)
+                lseek(fd, start, SEEK_SET);
+            Fail(path, error);
+        }
+        done += n;
+    }
+    return start + bytes.size();
+}
+
+// Writes `bytes` to a pipe, a terminal or a file the program was given open, waiting as long as
+// it takes unless the door is told to stop.
+void Send(int fd, const QByteArray &bytes, const QString &path) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        if (const int signal = WaitWritable(fd)) {
+            throw Exception(QStringLiteral("%1 : écriture interrompue par le signal %2")
+                                .arg(Shown(path))
+                                .arg(signal));
+        }
+        const ssize_t n =
+            write(fd, bytes.constData() + done,
+                  std::min<size_t>(static_cast<size_t>(bytes.size() - done), PIPE_BUF));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            Fail(path, n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+}
+
 } // namespace
 
-OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
-    : path_(path), synced_(synced) {
+OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced) : path_(path) {
     if (path == QLatin1String("-")) {
         handle_ = STDOUT_FILENO;
         return;
@@ -50,9 +138,14 @@ OutputFile::OutputFile(const QString &path, WriteMode mode, bool synced)
         Fail(path, error);
     }
     size_ = status.st_size;
+    if (synced) {
+        const int fd = static_cast<int>(handle_);
+        sync_ = std::make_unique<DiskSync>([fd] { fdatasync(fd); });
+    }
 }
 
 OutputFile::~OutputFile() {
+    sync_.reset();
     if (own_)
         close(static_cast<int>(handle_));
 }
@@ -70,30 +163,12 @@ void OutputFile::Append(const QByteArray &bytes) {
     const int fd = static_cast<int>(handle_);
     struct stat status {};
     // A regular file takes any write at once; anything else may keep the program waiting.
-    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        int error = 0;
-        if (!regular && (error = WaitWritable(fd)) != 0) {
-            if (own_ && ftruncate(fd, size_) == 0)
-                lseek(fd, size_, SEEK_SET);
-            throw Exception(
-                QStringLiteral("%1 : écriture interrompue par le signal %2").arg(path_).arg(error));
-        }
-        const size_t piece = static_cast<size_t>(bytes.size() - done);
-        const ssize_t n = write(fd, bytes.constData() + done,
-                                regular ? piece : std::min<size_t>(piece, PIPE_BUF));
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            if (own_ && regular && ftruncate(fd, size_) == 0)
-                lseek(fd, size_, SEEK_SET);
-            Fail(path_, error);
-        }
-        done += n;
+    if (own_ && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        size_ = AppendToFile(fd, bytes, path_);
+    } else {
+        Send(fd, bytes, path_);
+        size_ += bytes.size();
     }
-    size_ += bytes.size();
-    if (own_ && synced_)
-        fdatasync(fd);
+    if (sync_)
+        sync_->Request();
 }

@@ -16,6 +16,10 @@ VELANOR_PACKAGES=(
     python3 python3-pandas python3-pil libreoffice-calc-nogui librsvg2-bin libxml2-utils locales
     # The system's error messages in French, which the programs quote.
     libc-l10n
+    # The programs on real serial drivers in a virtual machine (tests/kernel): qemu, and the
+    # busybox of its initramfs. Debian's kernel and udev are fetched by tests/kernel/image.sh,
+    # unpacked in a cache and never installed.
+    qemu-system-x86 busybox-static
 )
 
 # Making the Debian package (scripts/package.sh): flags, library dependencies, file types.

@@ -25,3 +25,17 @@ int SetModesAndBaud(int fd, const LineModes &modes, int rate) {
     tio.c_ospeed = static_cast<speed_t>(rate);
     return ioctl(fd, TCSETS2, &tio);
 }
+
+int GetModesAndBaud(int fd, LineModes &modes, int &rate) {
+    struct termios2 tio {};
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return -1;
+    modes.iflag = tio.c_iflag;
+    modes.oflag = tio.c_oflag;
+    modes.cflag = tio.c_cflag;
+    modes.lflag = tio.c_lflag;
+    modes.line = tio.c_line;
+    std::memcpy(modes.cc, tio.c_cc, sizeof tio.c_cc);
+    rate = static_cast<int>(tio.c_ospeed);
+    return 0;
+}

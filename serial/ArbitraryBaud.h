@@ -14,3 +14,8 @@ struct LineModes {
 // call. Unlike tcsetattr(), it does not fail when the driver keeps a mode of its own (a
 // pseudo-terminal has no parity bit). Returns 0, or -1 with errno set.
 int SetModesAndBaud(int fd, const LineModes &modes, int rate);
+
+// Reads the modes and the output speed as the driver kept them, which the call above does not
+// tell: a driver that cannot give a rate or a frame keeps another one and still succeeds.
+// Returns 0, or -1 with errno set.
+int GetModesAndBaud(int fd, LineModes &modes, int &rate);

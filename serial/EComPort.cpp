@@ -1,5 +1,7 @@
 #include "EComPort.h"
 
+#include "ComSettings.h"
+#include "Legible.h"
 #include "SystemError.h"
 
 namespace {
@@ -49,14 +51,30 @@ QString ComErrorMessage(ComError kind, int errorNumber) {
     return QStringLiteral("%1 (win error code: %2)").arg(text).arg(errorNumber);
 }
 
+QString PortMessage(const QString &port, const QString &message, const QString &detail) {
+    const QString text = QStringLiteral("%1 : %2").arg(port, message);
+    return detail.isEmpty() ? text : QStringLiteral("%1 : %2").arg(text, detail);
+}
+
+// What the system said; or what the program saw instead: the settings that a driver kept, or a
+// frame that no line has, whose number is Windows' own on both systems.
+QString ReasonOf(int errorNumber, const QString &detail) {
+    if (!detail.isEmpty())
+        return detail;
+    if (errorNumber == InvalidFrameError)
+        return QStringLiteral("paramètre non valide");
+    return SystemErrorText(errorNumber);
+}
+
 } // namespace
 
-EComPort::EComPort(ComError kind, int errorNumber)
-    : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber) {}
+EComPort::EComPort(ComError kind, int errorNumber, const QString &detail)
+    : Exception(ComErrorMessage(kind, errorNumber)), kind_(kind), errorNumber_(errorNumber),
+      detail_(detail) {}
 
 EComPort::EComPort(const EComPort &error, const QString &port)
-    : Exception(QStringLiteral("%1 : %2").arg(port, error.Message())), kind_(error.kind_),
-      errorNumber_(error.errorNumber_), port_(port) {}
+    : Exception(PortMessage(Shown(port), error.Message(), error.detail_)), kind_(error.kind_),
+      errorNumber_(error.errorNumber_), detail_(error.detail_), port_(port) {}
 
 EComPort EComPort::WithPort(const QString &port) const {
     return port_.isEmpty() ? EComPort(*this, port) : *this;
@@ -65,8 +83,8 @@ EComPort EComPort::WithPort(const QString &port) const {
 QString EComPort::Explanation() const {
     QString text = QString::fromUtf8(TextsOf(kind_).told);
     if (kind_ != ComError::PortRefused)
-        text += QStringLiteral(" : ") + SystemErrorText(errorNumber_);
-    return port_.isEmpty() ? text : QStringLiteral("%1 : %2").arg(port_, text);
+        text += QStringLiteral(" : ") + ReasonOf(errorNumber_, detail_);
+    return port_.isEmpty() ? text : QStringLiteral("%1 : %2").arg(Shown(port_), text);
 }
 
 void RaiseComError(ComError kind, int errorNumber) {

@@ -3,6 +3,7 @@
 #include "ArbitraryBaud.h"
 #include "EComPort.h"
 #include "JudgedNode.h"
+#include "KeptSettings.h"
 #include "LineWatcher.h"
 
 #include <QRegularExpression>
@@ -133,6 +134,11 @@ bool IsSerialDevice(dev_t device) {
     return n > 0 && QByteArray(subsystem, n).endsWith("/tty");
 }
 
+bool HasFrame(int fd) {
+    struct stat node {};
+    return fstat(fd, &node) == 0 && IsSerialDevice(node.st_rdev);
+}
+
 // The far end of a pseudo-terminal that this account opened, as the simulated board's is.
 bool IsOwnPseudoTerminal(const struct stat &node) {
     const unsigned int group = major(node.st_rdev);
@@ -228,14 +234,30 @@ void TermiosLine::Apply(const TComSettings &settings) {
     if (!FrameIsValid(settings.DataBits, settings.StopBits))
         RaiseComError(ComError::SetCommState, InvalidFrameError);
     termios tio{};
-    if (tcgetattr(fd_, &tio) != 0)
+    LineModes before;
+    int beforeRate = 0;
+    if (tcgetattr(fd_, &tio) != 0 || GetModesAndBaud(fd_, before, beforeRate) != 0)
         RaiseComError(ComError::SetCommState, errno);
     FillTermios(tio, settings);
     const int rate = settings.EffectiveBaudRate();
     if (rate <= 0)
         RaiseComError(ComError::SetCommState, EINVAL);
-    if (SetModesAndBaud(fd_, ModesOf(tio), rate) != 0)
+    const LineModes asked = ModesOf(tio);
+    if (SetModesAndBaud(fd_, asked, rate) != 0)
         RaiseComError(ComError::SetCommState, errno);
+    // A driver that cannot give a setting keeps another and says nothing, where Windows' refuses
+    // the whole call: the line is read back, and put back as it was when anything differs.
+    LineModes kept;
+    int keptRate = 0;
+    if (GetModesAndBaud(fd_, kept, keptRate) != 0)
+        RaiseComError(ComError::SetCommState, errno);
+    const QString otherwise = KeptOtherwise(asked, rate, kept, keptRate, HasFrame(fd_));
+    if (!otherwise.isEmpty()) {
+        SetModesAndBaud(fd_, before, beforeRate);
+        // Windows' number for any setting its driver refuses, a rate as a frame.
+        throw EComPort(ComError::SetCommState, InvalidFrameError,
+                       QStringLiteral("réglages gardés par le pilote : ") + otherwise);
+    }
     // A pseudo-terminal has no modem lines and refuses, harmlessly.
     ModemLines lines = ModemLinesFor(settings.FlowControl);
     ioctl(fd_, TIOCMBIC, &lines.drop);

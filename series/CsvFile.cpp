@@ -1,6 +1,7 @@
 #include "CsvFile.h"
 
 #include "Exception.h"
+#include "Legible.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool CsvFile::EndsOutsideQuotes() const {
 }
 
 void CsvFile::Fail(const QString &why) const {
-    throw Exception(QStringLiteral("%1 : %2").arg(path_, why));
+    throw Exception(QStringLiteral("%1 : %2").arg(Shown(path_), why));
 }
 
 void CsvFile::Row(const QByteArray &line) {

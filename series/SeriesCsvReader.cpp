@@ -24,7 +24,7 @@ QString Excerpt(QByteArrayView row) {
 }
 
 [[noreturn]] void Fail(const QString &path, const QString &why) {
-    throw Exception(QStringLiteral("%1 : %2").arg(path, why));
+    throw Exception(QStringLiteral("%1 : %2").arg(Shown(path), why));
 }
 
 // A row's date and time from its "heure" and "fuseau" fields, of either form: invalid when they

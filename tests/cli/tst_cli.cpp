@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QPointF>
@@ -27,6 +28,7 @@
 // <termios.h>.
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -45,6 +47,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -526,6 +529,8 @@ private slots:
     void seriesOfFiveAtTheShortestInterval();
     void interruptedSeriesLeaveWholeRows_data();
     void interruptedSeriesLeaveWholeRows();
+    void singleReadingThatLosesItsPortNamesIt_data();
+    void singleReadingThatLosesItsPortNamesIt();
     void journalMatchesTheBoardsLog();
     void conformance_data();
     void conformance();
@@ -605,6 +610,11 @@ private slots:
     void swappedNamesLeadNowhereElse_data();
     void swappedNamesLeadNowhereElse();
     void systemErrorsInTheUsersLanguage();
+    void anotherAccountsFileIsNoOutput_data();
+    void anotherAccountsFileIsNoOutput();
+    void appendersKeepEachOthersRows();
+    void stopWhileTheJournalWaits();
+    void escapesFromTheSettingsFileAreShownEscaped();
     void portFailuresToldInFrench_data();
     void portFailuresToldInFrench();
 
@@ -805,6 +815,33 @@ void TestCli::interruptedSeriesLeaveWholeRows() {
         const QString named = QString::fromStdString(board.slavePath()) + " : ";
         QVERIFY2(run.err.contains("série arrêtée : " + named), qPrintable(run.err));
     }
+}
+
+void TestCli::singleReadingThatLosesItsPortNamesIt_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("pression") << QStringList{"pression"};
+    QTest::newRow("pression, CSV") << QStringList{"pression", "--csv", "-"};
+    QTest::newRow("heure") << QStringList{"heure"};
+    QTest::newRow("esclaves") << QStringList{"esclaves"};
+}
+
+// A single reading whose board vanishes while it waits for the reply: the error names the port,
+// as every other failure of the line does, and no series.
+void TestCli::singleReadingThatLosesItsPortNamesIt() {
+    QFETCH(QStringList, command);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    SetFault(board, "silent");
+    board.start();
+    QProcess process;
+    Start(process, Arguments(dir, board, command));
+    QVERIFY(board.waitReceived(2, 10000)); // the command's code, whose echo never comes
+    board.hangUp();
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 3);
+    const QString named = "velanor-cli : " + QString::fromStdString(board.slavePath()) +
+                          " : ReadFile function failed";
+    QVERIFY2(run.err.startsWith(named) && !run.err.contains("série"), qPrintable(run.err));
 }
 
 // The journal of one exchange, burst for burst, as the simulated board logged it.
@@ -2736,6 +2773,9 @@ void TestCli::swappedNamesLeadNowhereElse() {
     if (geteuid() != 0)
         QSKIP("Acting as a second account needs root");
     QTemporaryDir dir, shared, rootOnly;
+    // The member's own folder, which anyone may write: the CSV that the member offers there is
+    // the folder owner's, which root may draw.
+    QVERIFY(chown(QFile::encodeName(shared.path()).constData(), MemberUid, MemberGid) == 0);
     Chmod(shared.path(), 01777);
     Chmod(rootOnly.path(), 0700);
     BoardSimulator board;
@@ -2804,6 +2844,174 @@ void TestCli::systemErrorsInTheUsersLanguage() {
     QCOMPARE(run.status, 4);
     QVERIFY2(run.err.contains("Journal " + journal) && run.err.contains("Fichier trop gros"),
              qPrintable(run.err));
+}
+
+void TestCli::anotherAccountsFileIsNoOutput_data() {
+    QTest::addColumn<int>("folderMode"); // of the folder the file is moved into
+    QTest::addColumn<QString>("use");
+    for (const int mode : {02775, 01777})
+        for (const char *use : {"--csv", "--ajouter", "--journal", "graphique"})
+            QTest::addRow("%o folder, %s", mode, use) << mode << QString(use);
+}
+
+// The second member's private file, moved by the member into a folder that others may write, at
+// the name of root's new CSV (an empty file), of the CSV root appends to, of root's journal, of
+// the CSV that graphique draws: root's run refuses it, naming the file and its owner, and leaves
+// it as it was.
+void TestCli::anotherAccountsFileIsNoOutput() {
+    QFETCH(int, folderMode);
+    QFETCH(QString, use);
+    if (geteuid() != 0)
+        QSKIP("Acting as a second account needs root");
+    QTemporaryDir dir, shared, target;
+    BoardSimulator board;
+    board.start();
+    QVERIFY(chown(QFile::encodeName(shared.path()).constData(), 0, MemberGid) == 0);
+    Chmod(shared.path(), 02775);
+    QVERIFY(chown(QFile::encodeName(target.path()).constData(), 0,
+                  folderMode & 02000 ? MemberGid : 0) == 0);
+    Chmod(target.path(), static_cast<mode_t>(folderMode));
+    const QString privateFile = shared.filePath("prive.csv");
+    if (use == "--ajouter" || use == "graphique")
+        WriteSeriesCsv(dir, board, privateFile);
+    else
+        WriteFile(privateFile, use == "--csv" ? QByteArray() : QByteArray("secret\n"));
+    const QByteArray secret = ReadFile(privateFile);
+    QVERIFY(chown(QFile::encodeName(privateFile).constData(), SecondUid, MemberGid) == 0);
+    Chmod(privateFile, 0600);
+    const QString named = target.filePath("sortie.csv");
+    AsMember([&] { QVERIFY(QFile::rename(privateFile, named)); });
+    struct stat was {};
+    QVERIFY(lstat(QFile::encodeName(named).constData(), &was) == 0);
+
+    const Run run =
+        use == "graphique"
+            ? Cli({"graphique", named, dir.filePath("graphique.svg")})
+            : Cli(Arguments(dir, board,
+                            use == "--journal" ? QStringList{"pression", "--journal", named}
+                            : use == "--csv"
+                                ? QStringList{"pression", "--csv", named}
+                                : QStringList{"pression", "--csv", named, "--ajouter"}));
+    QCOMPARE(run.status, 4);
+    QVERIFY2(
+        run.err.contains(named + " : fichier d'un autre compte, uid " + QString::number(SecondUid)),
+        qPrintable(run.err));
+    struct stat after {};
+    QVERIFY(lstat(QFile::encodeName(named).constData(), &after) == 0);
+    QCOMPARE(after.st_ino, was.st_ino);
+    QCOMPARE(after.st_uid, SecondUid);
+    QCOMPARE(after.st_mode & 07777, mode_t(0600));
+    QCOMPARE(after.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    QCOMPARE(ReadFile(named), secret);
+    QVERIFY(!QFile::exists(dir.filePath("graphique.svg")));
+}
+
+// Two series append to one CSV, one of them under a file-size limit that its first row
+// overflows: its take-back cuts nothing of the other's rows, which are all there and whole.
+void TestCli::appendersKeepEachOthersRows() {
+    QTemporaryDir dir;
+    BoardSimulator board, slow;
+    board.start();
+    // The limited run's first row comes long after it opened the file, while the other appends.
+    SetFault(slow, "char-delay=800");
+    slow.start();
+    const QString csvPath = dir.filePath("pression.csv");
+    WriteSeriesCsv(dir, board, csvPath);
+    const rlim_t limit = static_cast<rlim_t>(ReadFile(csvPath).size() + 1);
+    QProcess steady, limited;
+    Start(steady, Arguments(dir, board,
+                            {"pression", "--repeter", "6", "--intervalle", "1s", "--csv", csvPath,
+                             "--ajouter"}));
+    // Once the steady run's first row is in.
+    QElapsedTimer waited;
+    waited.start();
+    while (ReadCsv(ReadFile(csvPath)).rows.size() < 3) {
+        if (waited.hasExpired(20000))
+            QFAIL("the steady run wrote no row");
+        QTest::qWait(20);
+    }
+    limited.setChildProcessModifier([limit] {
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+    });
+    Start(limited,
+          Arguments(dir, slow, {"pression", "--repeter", "3", "--csv", csvPath, "--ajouter"}));
+    const Run limitedRun = Finish(limited);
+    const Run steadyRun = Finish(steady);
+    QCOMPARE(limitedRun.status, 4);
+    QCOMPARE(steadyRun.status, 0);
+    QVERIFY2(steadyRun.err.contains("6 ok"), qPrintable(steadyRun.err));
+    const Csv csv = ReadCsv(ReadFile(csvPath));
+    QVERIFY(csv.whole);
+    // The header, the first run's row, the steady run's six.
+    QCOMPARE(csv.rows.size(), 8);
+    for (qsizetype row = 2; row < csv.rows.size(); ++row) {
+        QCOMPARE(Field(csv, row, "créneau"), QString::number(row - 2));
+        QCOMPARE(Field(csv, row, "statut"), QString("ok"));
+    }
+}
+
+// SIGTERM while the journal's write waits on a pipe that its reader stopped emptying during the
+// series ends the run as the same signal does on the CSV's, 128+15; the summary names only files
+// that exist (the CSV was removed meanwhile).
+void TestCli::stopWhileTheJournalWaits() {
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    const QString fifo = dir.filePath("tube");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    // One page: once the reader stops, the next line takes it and the one after waits.
+    QVERIFY(fcntl(reader, F_SETPIPE_SZ, 4096) >= 0);
+    std::atomic<bool> reading = true;
+    std::thread drain([&] {
+        char buffer[4096];
+        while (reading) {
+            while (read(reader, buffer, sizeof buffer) > 0) {
+            }
+            QThread::msleep(5);
+        }
+    });
+    const auto stopReading = qScopeGuard([&] {
+        reading = false;
+        drain.join();
+        close(reader);
+    });
+    const QString csvPath = dir.filePath("pression.csv");
+    QProcess process;
+    Start(process, Arguments(dir, board,
+                             {"pression", "--repeter", "8", "--intervalle", "1s", "--csv", csvPath,
+                              "--graphique", dir.filePath("pression.svg"), "--journal", fifo}));
+    QTest::qWait(1500);
+    reading = false;
+    QTest::qWait(2500);
+    QVERIFY(QFile::remove(csvPath));
+    kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 128 + SIGTERM);
+    const QString written = run.err.section("Fichiers écrits : ", 1).section('\n', 0, 0);
+    QVERIFY2(!written.isEmpty(), qPrintable(run.err));
+    for (const QString &file : written.split(", "))
+        QVERIFY2(QFile::exists(file), qPrintable(run.err));
+    QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
+}
+
+// The settings file names a port with escape sequences in its name: the terminal and the journal
+// get the name with its control characters shown as the board's are, never the characters.
+void TestCli::escapesFromTheSettingsFileAreShownEscaped() {
+    QTemporaryDir dir;
+    const QString config = dir.filePath("velanor.ini");
+    WriteFile(config, "[ComPort1]\r\nPort=/dev/\x1B]0;owned\x07\r\n");
+    const QString journal = dir.filePath("journal.txt");
+    const Run run = Cli({"--config", config, "--journal", journal, "echo"});
+    QCOMPARE(run.status, 3);
+    ExpectTerminalSafe(run.err);
+    QVERIFY2(run.err.startsWith("velanor-cli : /dev/\\x1B]0;owned\\x07 : "), qPrintable(run.err));
+    const QByteArray journaled = ReadFile(journal);
+    QVERIFY2(!journaled.contains('\x1B') && !journaled.contains('\x07') &&
+                 journaled.contains("/dev/\\x1B]0;owned\\x07"),
+             journaled.constData());
 }
 
 // A port that cannot be opened and a board pulled in the middle of a series, told as the rest of

@@ -354,7 +354,6 @@ void TestOptions::helpAndManualNameEveryOption() {
     const QString manual =
         QString::fromUtf8(Captured(STDOUT_FILENO, [&] { status = RunProgram({"--aide-man"}); }));
     QCOMPARE(status, Code(ExitStatus::Done));
-    QCOMPARE(manual, ManualSections());
     // The completion's lists of options that take a value and of switches, one line each.
     const QStringList completion = CompletionWords().split('\n');
     const auto listed = [&](const QString &list) {

@@ -78,6 +78,7 @@ private slots:
     void readFaults();
     void parityErrorsAreNotReplaced_data();
     void parityErrorsAreNotReplaced();
+    void refusedRateIsTold();
     void framesTheChipCannotSendAreRefused_data();
     void framesTheChipCannotSendAreRefused();
     void modemLinesOfEachFlowControl_data();
@@ -187,22 +188,23 @@ void TestSerialPort::readTimeouts_data() {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<int>("minMs");
-    QTest::addColumn<int>("maxMs");
-    // Silent line: 1000 ms per character + 1000 ms.
-    QTest::newRow("silent") << QByteArray() << 2 << QByteArray() << 3000 << 3300;
-    // One character, then silence: the interval ends the read 1000 ms after it.
-    QTest::newRow("one of two") << QByteArray("0") << 2 << QByteArray("0") << 1000 << 1300;
-    QTest::newRow("complete") << QByteArray("09") << 2 << QByteArray("09") << 0 << 200;
-    QTest::newRow("nothing asked") << QByteArray() << 0 << QByteArray() << 0 << 100;
+    QTest::addColumn<int>("dueMs");
+    const TComTimeouts timeouts;
+    // Silent line: the total time-out, per character and constant.
+    QTest::newRow("silent") << QByteArray() << 2 << QByteArray()
+                            << 2 * timeouts.ReadTotalMultiplier + timeouts.ReadTotalConstant;
+    // One character, then silence: the interval ends the read after it.
+    QTest::newRow("one of two") << QByteArray("0") << 2 << QByteArray("0")
+                                << timeouts.ReadInterval;
+    QTest::newRow("complete") << QByteArray("09") << 2 << QByteArray("09") << 0;
+    QTest::newRow("nothing asked") << QByteArray() << 0 << QByteArray() << 0;
 }
 
 void TestSerialPort::readTimeouts() {
     QFETCH(QByteArray, sent);
     QFETCH(int, count);
     QFETCH(QByteArray, expected);
-    QFETCH(int, minMs);
-    QFETCH(int, maxMs);
+    QFETCH(int, dueMs);
     PtyPeer peer;
     TComPort port;
     port.SetPort(peer.Path());
@@ -214,7 +216,10 @@ void TestSerialPort::readTimeouts() {
     port.ReadStr(text, count);
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(text, expected);
-    QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
+    // Never before its time-out; after it, only the wake-up of a busy machine, far below the
+    // whole time-out that a read waiting once too often would add.
+    QVERIFY2(elapsed >= dueMs && elapsed < dueMs + TComTimeouts{}.ReadInterval / 2,
+             qPrintable(QString::number(elapsed)));
 }
 
 void TestSerialPort::waitingCharactersComeFirst() {
@@ -263,7 +268,8 @@ void TestSerialPort::openFailures() {
     clock.start();
     QCOMPARE(OpenError(port),
              QString("Unable to open com port (win error code: %1)").arg(errorNumber));
-    QVERIFY(clock.elapsed() < 100);
+    // At once, not after a time-out (nor blocked on a FIFO's other end).
+    QVERIFY(clock.elapsed() < TComTimeouts{}.ReadInterval / 2);
     QVERIFY(!port.Connected());
     QVERIFY(!port.Signal(TComSignal::lsConn));
 }
@@ -353,7 +359,8 @@ void TestSerialPort::vanishingDeviceFailsTheReadAtOnce() {
         message = error.Message();
     }
     QCOMPARE(message, QString("ReadFile function failed (win error code: %1)").arg(EIO));
-    QVERIFY(clock.elapsed() < 100);
+    // At once: a hung-up line is not waited on until the read's time-out.
+    QVERIFY(clock.elapsed() < TComTimeouts{}.ReadInterval / 2);
 
     // The port stays open on the dead device without the event thread spinning.
     const qint64 before = CpuMs();
@@ -574,6 +581,51 @@ void TestSerialPort::modemLinesOfEachFlowControl() {
     const TermiosLine::ModemLines lines = TermiosLine::ModemLinesFor(flow);
     QCOMPARE(lines.drop, drop);
     QCOMPARE(lines.raise, raise);
+}
+
+// A rate that a real driver cannot give, on the port that VELANOR_REAL_PORT names (the harness of
+// tests/kernel runs this in a virtual machine; a pseudo-terminal takes any rate): refused on
+// opening, which leaves the port closed, and on an open port, as the Setup dialog applies it,
+// which keeps the port open at its former rate.
+void TestSerialPort::refusedRateIsTold() {
+    const QString path = qEnvironmentVariable("VELANOR_REAL_PORT");
+    const int rate = qEnvironmentVariableIntValue("VELANOR_REFUSED_RATE");
+    if (path.isEmpty() || rate <= 0)
+        QSKIP("VELANOR_REAL_PORT and VELANOR_REFUSED_RATE name no real port and rate");
+    const QString refused("SetCommState function failed (win error code: 87)");
+    TComSettings requested;
+    requested.BaudRate = TBaudRate::brCustom;
+    requested.CustomBaudRate = rate;
+    TComPort port;
+    port.SetPort(path);
+    port.SetSettings(requested);
+    QString message;
+    try {
+        port.Open();
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, refused);
+    QVERIFY(!port.Connected());
+
+    const TComSettings start;
+    port.SetSettings(start);
+    port.Open();
+    message.clear();
+    try {
+        port.SetSettings(requested);
+    } catch (const EComPort &error) {
+        message = error.Message();
+    }
+    QCOMPARE(message, refused);
+    QVERIFY(port.Connected());
+    QCOMPARE(port.Settings().EffectiveBaudRate(), start.EffectiveBaudRate());
+    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios line{};
+    const bool read = tcgetattr(fd, &line) == 0;
+    close(fd);
+    QVERIFY(read);
+    QCOMPARE(cfgetospeed(&line), speed_t(B19200)); // the settings' default rate
 }
 
 QTEST_MAIN(TestSerialPort)

@@ -25,6 +25,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -33,6 +34,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +171,12 @@ private slots:
     void doorTellsTheNamesOfOneFile_data();
     void doorTellsTheNamesOfOneFile();
     void doorWriteGivesWayToTheStopCheck();
+    void anotherAccountsFileMovedIntoPlace_data();
+    void anotherAccountsFileMovedIntoPlace();
+    void saveCarriesOnlyWhatTheGroupCouldRead_data();
+    void saveCarriesOnlyWhatTheGroupCouldRead();
+    void appendWaitsForTheLockWithinItsBound_data();
+    void appendWaitsForTheLockWithinItsBound();
 
 private:
     void RequireTwoAccounts() {
@@ -971,6 +979,152 @@ void TestSettingsFile::doorWriteGivesWayToTheStopCheck() {
     close(reader);
     QVERIFY2(why.contains("signal 15"), qPrintable(why));
     QCOMPARE(FileDoor::Stopped(), 0);
+}
+
+void TestSettingsFile::anotherAccountsFileMovedIntoPlace_data() {
+    QTest::addColumn<int>("folderMode"); // of the folder the file is moved into
+    QTest::addColumn<QString>("use");    // what root does with the name
+    for (const int mode : {02775, 01777})
+        for (const char *use : {"read", "append", "replace", "chart", "save settings"})
+            QTest::addRow("%o folder, %s", mode, use) << mode << QString(use);
+}
+
+// The second member's private file, moved by the member into a folder that others may write, at
+// a name that root then uses: as data (read, appended to, replaced, a chart) it is refused,
+// naming the file and its owner, and left as it was; the settings save, which members take
+// turns at, replaces it without carrying over a line of it, so that nothing private comes out
+// readable.
+void TestSettingsFile::anotherAccountsFileMovedIntoPlace() {
+    QFETCH(int, folderMode);
+    QFETCH(QString, use);
+    RequireTwoAccounts();
+    Share(dir_->path());
+    QTemporaryDir target;
+    Own(target.path(), 0, folderMode & 02000 ? MemberGid : 0, static_cast<mode_t>(folderMode));
+    const QByteArray secret = "; secret\r\n[ComPort1]\r\nPort=/dev/secret\r\n";
+    const QString privateFile = dir_->filePath("prive");
+    AsSecondMember([&] {
+        Put(privateFile, secret);
+        QVERIFY(chmod(QFile::encodeName(privateFile).constData(), 0600) == 0);
+    });
+    const QString named = target.filePath("velanor.ini");
+    AsMember([&] { QVERIFY(QFile::rename(privateFile, named)); });
+    const struct stat was = Lstat(named);
+    QCOMPARE(was.st_uid, SecondUid);
+
+    QString error;
+    try {
+        if (use == "read")
+            FileDoor::ReadPieces(named, 1 << 20, "trop grand", [](QByteArrayView) {});
+        else if (use == "append")
+            OutputFile(named, WriteMode::Append).Append("ajout\r\n");
+        else if (use == "replace")
+            OutputFile(named, WriteMode::Replace).Append("neuf\r\n");
+        else if (use == "chart")
+            FileDoor::Replace(named, "<svg/>");
+        else
+            StoreSettings(*port_, TStoreType::stIniFile, named);
+    } catch (const Exception &caught) {
+        error = caught.Message();
+    }
+    if (use == "save settings") {
+        QCOMPARE(error, QString());
+        const struct stat after = Lstat(named);
+        QCOMPARE(after.st_uid, uid_t(0));
+        QCOMPARE(after.st_gid, folderMode & 02000 ? MemberGid : gid_t(0));
+        QCOMPARE(Contents(named), StartupFile);
+        return;
+    }
+    QVERIFY2(error.startsWith(named + " : ") && error.contains(QString::number(SecondUid)),
+             qPrintable(error));
+    const struct stat after = Lstat(named);
+    QCOMPARE(after.st_ino, was.st_ino);
+    QCOMPARE(after.st_uid, SecondUid);
+    QCOMPARE(after.st_mode & 07777, mode_t(0600));
+    QCOMPARE(after.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    QCOMPARE(Contents(named), secret);
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"velanor.ini"});
+}
+
+void TestSettingsFile::saveCarriesOnlyWhatTheGroupCouldRead_data() {
+    QTest::addColumn<bool>("member"); // the file is the member's, not root's
+    QTest::addColumn<bool>("folderGroup");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("member's 0660 file of the folder's group") << true << true << 0660 << true;
+    QTest::newRow("root's 0640 file of the folder's group") << false << true << 0640 << true;
+    QTest::newRow("member's 0604 file of the folder's group") << true << true << 0604 << false;
+    QTest::newRow("root's 0600 file") << false << true << 0600 << false;
+    QTest::newRow("member's 0644 file of root's group") << true << false << 0644 << true;
+    QTest::newRow("member's 0640 file of root's group") << true << false << 0640 << false;
+}
+
+// In the shared folder a save leaves a file that the folder's group reads: it keeps the old
+// file's other lines only when that group could already read them.
+void TestSettingsFile::saveCarriesOnlyWhatTheGroupCouldRead() {
+    QFETCH(bool, member);
+    QFETCH(bool, folderGroup);
+    QFETCH(int, mode);
+    QFETCH(bool, carried);
+    RequireTwoAccounts();
+    Share(dir_->path());
+    Put(Path(), "; garde\r\n[ComPort1]\r\nPort=COM4\r\n");
+    Own(Path(), member ? MemberUid : 0, folderGroup ? MemberGid : 0, static_cast<mode_t>(mode));
+    QCOMPARE(Save(), QString());
+    QCOMPARE(Contents(Path()), carried ? "; garde\r\n" + StartupFile : StartupFile);
+    QCOMPARE(Lstat(Path()).st_mode & 0060, mode_t(0060));
+    // What others could not read before, they cannot read now.
+    if (carried && !(mode & S_IROTH))
+        QCOMPARE(Lstat(Path()).st_mode & S_IROTH, mode_t(0));
+}
+
+void TestSettingsFile::appendWaitsForTheLockWithinItsBound_data() {
+    QTest::addColumn<bool>("released"); // the other writer lets go of its lock soon
+    QTest::newRow("lock let go of") << true;
+    QTest::newRow("lock kept") << false;
+}
+
+// Another writer holds the file's lock: a piece waits for it, and is written once it is let go
+// of; a lock kept longer than the bound fails the piece, saying why, and the file is as it was.
+void TestSettingsFile::appendWaitsForTheLockWithinItsBound() {
+    QFETCH(bool, released);
+    const QString path = dir_->filePath("pression.csv");
+    Put(path, "a\r\n");
+    const int other = open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(fcntl(other, F_OFD_SETLK, &lock), 0);
+    std::thread letGo([&] {
+        if (!released)
+            return;
+        QThread::msleep(OutputFile::LockWaitMs / 5);
+        struct flock unlock = lock;
+        unlock.l_type = F_UNLCK;
+        fcntl(other, F_OFD_SETLK, &unlock);
+    });
+    QString error;
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        OutputFile(path, WriteMode::Append).Append("b\r\n");
+    } catch (const Exception &caught) {
+        error = caught.Message();
+    }
+    const qint64 elapsed = waited.elapsed();
+    letGo.join();
+    close(other);
+    if (released) {
+        QCOMPARE(error, QString());
+        QCOMPARE(Contents(path), QByteArray("a\r\nb\r\n"));
+        return;
+    }
+    QVERIFY2(error.startsWith(path + " : un autre programme le garde verrouillé"),
+             qPrintable(error));
+    QVERIFY2(elapsed >= OutputFile::LockWaitMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(Contents(path), QByteArray("a\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -7,6 +7,7 @@
 #include "ConfigurationFileOverride.h"
 #include "EComPort.h"
 #include "Files.h"
+#include "FormProbe.h"
 #include "ModalWatcher.h"
 #include "PtyPeer.h"
 #include "SettingsText.h"
@@ -81,6 +82,8 @@ private slots:
     void unreadableFileFailsTheLoad();
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
+    void saveOverAnotherAccountsFileCarriesNothing_data();
+    void saveOverAnotherAccountsFileCarriesNothing();
 
 private:
     void RequireTwoAccounts() {
@@ -262,6 +265,42 @@ void TestConfiguration::saveThatCannotWrite() {
     QCOMPARE(Entries(), QStringList{"velanor.ini"});
     QVERIFY(form_->ComPort1->Connected());
     QCOMPARE(form_->ComPort1->Port(), peer.Path());
+}
+
+void TestConfiguration::saveOverAnotherAccountsFileCarriesNothing_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("2775 folder") << 02775;
+    QTest::newRow("1777 folder") << 01777;
+}
+
+// The second member's private file, moved by the member to the settings file's name in a folder
+// that others may write: root's Fichier > Sauvegarder, chosen with the mouse, leaves the file
+// that every save leaves there, without a line of the private one.
+void TestConfiguration::saveOverAnotherAccountsFileCarriesNothing() {
+    QFETCH(int, folderMode);
+    RequireTwoAccounts();
+    const gid_t group = folderMode & 02000 ? MemberGid : 0;
+    QVERIFY(chown(QFile::encodeName(dir_->path()).constData(), 0, group) == 0);
+    QVERIFY(chmod(QFile::encodeName(dir_->path()).constData(), static_cast<mode_t>(folderMode)) ==
+            0);
+    QTemporaryDir shared;
+    QVERIFY(chown(QFile::encodeName(shared.path()).constData(), 0, MemberGid) == 0);
+    QVERIFY(chmod(QFile::encodeName(shared.path()).constData(), 02775) == 0);
+    const QString privateFile = shared.filePath("prive.ini");
+    Put(privateFile, "; secret\r\n[Secret]\r\nCle=secret\r\n");
+    QVERIFY(chown(QFile::encodeName(privateFile).constData(), SecondUid, MemberGid) == 0);
+    QVERIFY(chmod(QFile::encodeName(privateFile).constData(), 0600) == 0);
+    AsMember([&] { QVERIFY(QFile::rename(privateFile, Path())); });
+
+    FormProbe::ShowActive(*form_);
+    FormProbe::ChooseByMouse(*form_, form_->Sauvegarderconfiguration1);
+    QVERIFY(watcher_->boxes.isEmpty());
+    QCOMPARE(Contents(Path()), StartupFile);
+    struct stat saved {};
+    QVERIFY(lstat(QFile::encodeName(Path()).constData(), &saved) == 0);
+    QCOMPARE(saved.st_uid, uid_t(0));
+    QCOMPARE(saved.st_gid, group);
+    QCOMPARE(Entries(), QStringList{"velanor.ini"});
 }
 
 QTEST_MAIN(TestConfiguration)

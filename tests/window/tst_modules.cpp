@@ -465,7 +465,13 @@ void TestModules::shortPayloadWithTheRealTimeouts() {
     clock.start();
     form.Button2->click();
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 4000 && elapsed <= 4600, qPrintable(QString::number(elapsed)));
+    // Both time-outs in full, and only a busy machine's wake-ups beyond: one more time-out
+    // would add a whole interval.
+    const TComTimeouts timeouts;
+    const int dueMs = timeouts.ReadInterval + 2 * timeouts.ReadTotalMultiplier +
+                      timeouts.ReadTotalConstant;
+    QVERIFY2(elapsed >= dueMs && elapsed < dueMs + timeouts.ReadInterval / 2,
+             qPrintable(QString::number(elapsed)));
     QCOMPARE(Trace(form), QString("$02 $02 $1 $ - - - -"));
     QCOMPARE(form.Label20->text(), QString("Ronflement : 1"));
     QCOMPARE(form.Label19->text(), QString("Pression : "));

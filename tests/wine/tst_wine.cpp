@@ -37,6 +37,9 @@
 
 namespace {
 
+// Wine's serial driver ends a read that timed out up to a few milliseconds before its time-out.
+constexpr int WineEarlyMs = 50;
+
 const QString Success = QStringLiteral("Transmission effectuée.");
 
 QString Port() {
@@ -171,9 +174,8 @@ void TestWine::pressureByteForByte() {
     QCOMPARE(form_->Label17->text(), Success);
 }
 
-// The board runs with --silent: a read of two characters gives up after 1000 * 2 + 1000 ms.
-// Wine's own serial driver ends such a read up to a few milliseconds early; the time is
-// reported so that the README can give it.
+// The board runs with --silent: a read of two characters gives up after its total time-out,
+// which the time reported gives the README.
 void TestWine::silentBoardTimesOut() {
     Activate();
     QByteArray text = "x";
@@ -184,7 +186,12 @@ void TestWine::silentBoardTimesOut() {
     const qint64 ms = clock.elapsed();
     qInfo("silent board: the read of 2 characters came back empty after %lld ms", ms);
     QCOMPARE(text, QByteArray());
-    QVERIFY2(ms >= 2950 && ms < 3500, qPrintable(QString::number(ms)));
+    // Wine's early end (EarlyMs) and a busy machine's wake-up (well under half an interval,
+    // where a time-out counted twice would add a whole one) around the total time-out.
+    const TComTimeouts timeouts;
+    const int dueMs = 2 * timeouts.ReadTotalMultiplier + timeouts.ReadTotalConstant;
+    QVERIFY2(ms >= dueMs - WineEarlyMs && ms < dueMs + timeouts.ReadInterval / 2,
+             qPrintable(QString::number(ms)));
 }
 
 // The board runs with --short=1: one character of the reply, then silence. The read gives that
@@ -202,7 +209,8 @@ void TestWine::shortReplyKeepsWhatCame() {
     const qint64 ms = clock.elapsed();
     qInfo("short reply: the read of 2 characters gave %s after %lld ms", text.constData(), ms);
     QCOMPARE(text, QByteArray("1"));
-    QVERIFY2(ms >= 950 && ms < 1500, qPrintable(QString::number(ms)));
+    const int dueMs = TComTimeouts{}.ReadInterval;
+    QVERIFY2(ms >= dueMs - WineEarlyMs && ms < dueMs + dueMs / 2, qPrintable(QString::number(ms)));
 }
 
 // The board runs with --wrong-echo=5A.

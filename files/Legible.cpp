@@ -35,14 +35,12 @@ std::pair<int, char32_t> Utf8(QByteArrayView bytes) {
     return {length, code};
 }
 
-} // namespace
-
-QString Legible(QByteArrayView bytes, qsizetype most) {
+QString Escaped(QByteArrayView bytes, qsizetype most, bool doubled) {
     QString shown;
     while (!bytes.isEmpty()) {
         const auto [length, code] = Utf8(bytes);
         QString piece;
-        if (length > 0 && code == U'\\')
+        if (length > 0 && code == U'\\' && doubled)
             piece = QStringLiteral("\\\\");
         else if (length > 0 && Showable(code))
             piece = QStringView(QChar::fromUcs4(code)).toString();
@@ -56,4 +54,14 @@ QString Legible(QByteArrayView bytes, qsizetype most) {
         bytes = bytes.sliced(std::max(length, 1));
     }
     return shown;
+}
+
+} // namespace
+
+QString Legible(QByteArrayView bytes, qsizetype most) {
+    return Escaped(bytes, most, true);
+}
+
+QString Shown(const QString &name) {
+    return Escaped(name.toUtf8(), -1, false);
 }
