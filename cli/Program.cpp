@@ -29,7 +29,7 @@ int ListPorts() {
         for (const QString &line : PortList(QLatin1String(StableNames)))
             Print(stdout, line + QLatin1Char('\n'));
     } catch (const EComPort &error) {
-        ReportError(error.Message());
+        ReportError(error.Explanation());
         return Code(ExitStatus::Port);
     }
     return Code(ExitStatus::Done);
@@ -128,8 +128,11 @@ int RunProgram(const QStringList &arguments) {
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(line.settings, line.origin);
+    } catch (const EComPort &error) {
+        ReportError(error.Explanation()); // the port, or its settings
+        return Code(ExitStatus::Port);
     } catch (const Exception &error) {
-        ReportError(error.Message()); // the port, or its settings
+        ReportError(error.Message());
         return Code(ExitStatus::Port);
     }
     try {
@@ -140,7 +143,7 @@ int RunProgram(const QStringList &arguments) {
         JournalCheck();
         return status;
     } catch (const EComPort &error) {
-        ReportError(error.WithPort(session->Port().Port()).Message());
+        ReportError(error.WithPort(session->Port().Port()).Explanation());
         return Code(ExitStatus::Port);
     } catch (const Exception &error) {
         ReportError(error.Message());

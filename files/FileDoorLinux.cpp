@@ -6,6 +6,7 @@
 #include "FileDoorSystem.h"
 #include "JudgedNode.h"
 #include "Legible.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -28,8 +28,7 @@
 namespace {
 
 [[noreturn]] void Fail(const QString &what, const QString &path, int error) {
-    throw Exception(QStringLiteral("%1 : %2 : %3")
-                        .arg(Shown(path), what, QString::fromLocal8Bit(strerror(error))));
+    throw Exception(QStringLiteral("%1 : %2 : %3").arg(Shown(path), what, SystemErrorText(error)));
 }
 
 // Temporary files of saves: a fixed short name, whatever the target's, so that a target whose
@@ -428,9 +427,9 @@ bool Carried(const Place &place);
 // Gives the new file of a save its owner and permissions, before anything is written to it.
 // In a folder that its group may write, every save leaves the same file, whoever saved and
 // whatever stood there: the saver's, the folder's group, which may read and write it, others
-// reading it unless the saver's umask or the old file says otherwise, and no special bits. Elsewhere, in an
-// account's own folder, the new file keeps the old one's owner and permissions, less the
-// special bits.
+// reading it unless the saver's umask or the old file says otherwise, and no special bits.
+// Elsewhere, in an account's own folder, the new file keeps the old one's owner and permissions,
+// less the special bits.
 void Settle(const Place &place, int fd, const struct stat &folder) {
     struct stat fresh {};
     fstat(fd, &fresh);

@@ -11,6 +11,7 @@
 #include "Exception.h"
 #include "FileDoorSystem.h"
 #include "Legible.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ const wchar_t *Native(const QString &path) {
 [[noreturn]] void Fail(const QString &what, const QString &path, DWORD error) {
     throw Exception(QStringLiteral("%1 : %2 : %3")
                         .arg(Shown(QDir::toNativeSeparators(path)), what,
-                             qt_error_string(static_cast<int>(error))));
+                             SystemErrorText(static_cast<int>(error))));
 }
 
 // Temporary files of saves: a fixed short name, whatever the target's.

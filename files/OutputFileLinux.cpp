@@ -6,11 +6,11 @@
 
 #include "Exception.h"
 #include "Legible.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -20,8 +20,7 @@
 namespace {
 
 [[noreturn]] void Fail(const QString &path, int error) {
-    throw Exception(
-        QStringLiteral("%1 : %2").arg(Shown(path), QString::fromLocal8Bit(std::strerror(error))));
+    throw Exception(QStringLiteral("%1 : %2").arg(Shown(path), SystemErrorText(error)));
 }
 
 constexpr int WaitMs = 200;
@@ -53,9 +52,8 @@ public:
             if (error != EAGAIN && error != EACCES && error != EINTR)
                 return;
             if (std::chrono::steady_clock::now() >= deadline)
-                throw Exception(
-                    QStringLiteral("%1 : un autre programme le garde verrouillé : %2")
-                        .arg(Shown(path), QString::fromLocal8Bit(std::strerror(error))));
+                throw Exception(QStringLiteral("%1 : un autre programme le garde verrouillé : %2")
+                                    .arg(Shown(path), SystemErrorText(error)));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         held_ = true;

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Exception.h"
 #include "Legible.h"
+#include "SystemError.h"
 
 #include <windows.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 [[noreturn]] void Fail(const QString &path, DWORD error) {
     throw Exception(
-        QStringLiteral("%1 : %2").arg(Shown(path), qt_error_string(static_cast<int>(error))));
+        QStringLiteral("%1 : %2").arg(Shown(path), SystemErrorText(static_cast<int>(error))));
 }
 
 HANDLE Handle(qintptr handle) {
@@ -36,7 +37,7 @@ public:
                 return;
             if (GetTickCount64() >= deadline)
                 throw Exception(QStringLiteral("%1 : un autre programme le garde verrouillé : %2")
-                                    .arg(Shown(path), qt_error_string(static_cast<int>(error))));
+                                    .arg(Shown(path), SystemErrorText(static_cast<int>(error))));
             Sleep(2);
         }
         held_ = true;

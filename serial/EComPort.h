@@ -19,9 +19,11 @@ enum class ComError {
     SharedPortRefused, // the same, from a settings file that other accounts may write
 };
 
-// An error of the serial layer; its message carries the system's error number. Its detail, if
-// any, says what the system did instead of what was asked: the window's box shows the message
-// alone, a program that names the port shows the detail after it.
+// An error of the serial layer. Its message is the window's error box text, which carries the
+// system's error number. Its detail, if any, says what the system did instead of what was asked:
+// the window's box shows the message alone, a program that names the port shows the detail
+// after it. Its explanation tells the same failure to a user who reads it away from the window's
+// boxes (the command line, the series), in French with the system's own reason.
 class EComPort : public Exception {
 public:
     EComPort(ComError kind, int errorNumber, const QString &detail = {});
@@ -32,6 +34,9 @@ public:
     // followed by " : " and the detail when there is one. An error that names its port already
     // is returned as it is.
     EComPort WithPort(const QString &port) const;
+    // "COM5 : le port ne répond plus (lecture) : Accès refusé": the port when WithPort named it,
+    // what failed, and the system's reason in the user's language (the detail, when there is one).
+    QString Explanation() const;
 
 private:
     EComPort(const EComPort &error, const QString &port);

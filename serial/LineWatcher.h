@@ -14,7 +14,8 @@ class SerialLine;
 // for the window's reads. After each change it signals the line's `notify` handle, which the
 // window's thread waits on beside its own reads and writes. Each system defines it in a file
 // of its own: LineWatcherLinux.cpp polls the descriptor and is woken through an eventfd;
-// LineWatcherWindows.cpp waits with an overlapped WaitCommEvent and is stopped by an event.
+// LineWatcherWindows.cpp waits with an overlapped WaitCommEvent, or reads the line's counts on a
+// device that gives no line events, and is stopped by an event.
 class LineWatcher {
 public:
     // A handle of the system's own, as an integer wide enough for either, the way Qt carries
@@ -31,7 +32,8 @@ public:
 
     bool Rx() const { return rx_; }
     bool Tx() const { return tx_; }
-    // The device has gone (hung up, or its event wait failed): the thread no longer watches.
+    // The device has gone (hung up, or neither its events nor its counts can be had): the thread
+    // no longer watches.
     bool HungUp() const { return hungUp_; }
 
     // Called by the window's thread after a read: darkens the receive light when nothing is

@@ -15,6 +15,40 @@ constexpr DWORD WatchedEvents = EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG | EV_RLSD | E
 // How long stopping waits for the cancelled event wait to end.
 constexpr DWORD StopWaitMs = 1000;
 
+// How often the counts are read on a device that gives no line events: often enough for a light
+// to follow a reply of a few characters, at a cost of one call to the driver each time.
+constexpr DWORD CountCheckMs = 10;
+
+enum class WaitEnd { Events, Stopped, Failed };
+
+// One overlapped WaitCommEvent on `device`, ended early by `stop`. A wait that `stop` ended and
+// whose cancellation outlived StopWaitMs sets `abandoned`: the system may still write to
+// `overlapped`.
+WaitEnd WaitForEvents(HANDLE device, HANDLE stop, OVERLAPPED &overlapped, DWORD &mask,
+                      bool &abandoned) {
+    DWORD unused = 0;
+    ResetEvent(overlapped.hEvent);
+    if (WaitCommEvent(device, &mask, &overlapped))
+        return WaitEnd::Events;
+    if (GetLastError() != ERROR_IO_PENDING)
+        return WaitEnd::Failed;
+    const HANDLE waits[2] = {stop, overlapped.hEvent};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        // A new mask ends the wait; cancelling it makes sure.
+        SetCommMask(device, 0);
+        CancelIoEx(device, &overlapped);
+        abandoned = WaitForSingleObject(overlapped.hEvent, StopWaitMs) != WAIT_OBJECT_0;
+        return WaitEnd::Stopped;
+    }
+    return GetOverlappedResult(device, &overlapped, &unused, FALSE) ? WaitEnd::Events
+                                                                    : WaitEnd::Failed;
+}
+
+bool ReadCounts(HANDLE device, COMSTAT &status) {
+    DWORD errors = 0;
+    return ClearCommError(device, &errors, &status) != FALSE;
+}
+
 } // namespace
 
 struct LineWatcher::Native {
@@ -77,34 +111,41 @@ void LineWatcher::Notify() {
     SetEvent(native_->notify);
 }
 
-// One overlapped WaitCommEvent after the other until told to stop. A failed wait means that
-// the device has gone: that is reported once, and the thread stops watching.
+// One overlapped WaitCommEvent after the other until told to stop. A failed wait on a device
+// that still gives its counts means that the device has no line events to give (Wine's driver
+// fails every wait on a pseudo-terminal, which has no modem lines): the thread reads the counts
+// instead, as often as CountCheckMs. A device that gives neither has gone: that is reported
+// once, and the thread stops watching.
 void LineWatcher::Run() {
     Native &native = *native_;
-    OVERLAPPED &overlapped = native.waiting;
-    const HANDLE waits[2] = {native.stop, overlapped.hEvent};
     for (;;) {
         DWORD mask = 0;
-        DWORD unused = 0;
-        ResetEvent(overlapped.hEvent);
-        if (!WaitCommEvent(native.device, &mask, &overlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING)
-                break;
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
-                // A new mask ends the wait; cancelling it makes sure.
-                SetCommMask(native.device, 0);
-                CancelIoEx(native.device, &overlapped);
-                native.abandoned =
-                    WaitForSingleObject(overlapped.hEvent, StopWaitMs) != WAIT_OBJECT_0;
-                return;
-            }
-            if (!GetOverlappedResult(native.device, &overlapped, &unused, FALSE))
-                break;
-        }
+        const WaitEnd end =
+            WaitForEvents(native.device, native.stop, native.waiting, mask, native.abandoned);
+        if (end == WaitEnd::Stopped)
+            return;
+        if (end == WaitEnd::Failed)
+            break;
         if (mask & (EV_RXCHAR | EV_RXFLAG | EV_RX80FULL))
             CheckReceived();
         if (mask & EV_TXEMPTY)
             CheckTransmitted();
+    }
+    // The transmit light is lit before its characters are queued: it is darkened only once it
+    // was already lit at the look before, when the write has had a whole period to queue them.
+    bool wasSending = false;
+    COMSTAT counts{};
+    for (;;) {
+        const bool sending = tx_;
+        if (!ReadCounts(native.device, counts))
+            break;
+        if (counts.cbInQue > 0 && !rx_)
+            CheckReceived();
+        if (counts.cbOutQue == 0 && sending && wasSending)
+            CheckTransmitted();
+        wasSending = sending;
+        if (WaitForSingleObject(native.stop, CountCheckMs) != WAIT_TIMEOUT)
+            return;
     }
     hungUp_ = true;
     Notify();

@@ -216,7 +216,7 @@ void SeriesEngine::Failed(qint64 slot, const EComPort &error) {
     row.time = QDateTime::currentDateTime();
     row.result = Result::PortError;
     Report(row);
-    why_ = error.Message();
+    why_ = error.Explanation();
 }
 
 qint64 SeriesEngine::ElapsedMs() const {

@@ -624,6 +624,8 @@ private slots:
     void appendersKeepEachOthersRows();
     void stopWhileTheJournalWaits();
     void escapesFromTheSettingsFileAreShownEscaped();
+    void portFailuresToldInFrench_data();
+    void portFailuresToldInFrench();
 
 private:
     std::map<QString, std::unique_ptr<ConformanceRun>> conformanceRuns_;
@@ -708,7 +710,7 @@ void TestCli::exitStatus_data() {
         << "--intervalle ne peut pas être inférieur à 1 s";
     QTest::newRow("missing port")
         << QStringList{"--port", "/dev/velanor-absent", "echo"} << "" << 3
-        << "velanor-cli : /dev/velanor-absent : Unable to open com port (win error code: 2)\n";
+        << "velanor-cli : /dev/velanor-absent : ouverture du port impossible : ";
     // The line's settings, checked before anything is opened.
     QTest::newRow("speed") << QStringList{"--vitesse", "10", "echo"} << "" << 2
                            << "--vitesse attend une vitesse en bauds de 50 à 4000000, pas « 10 »";
@@ -791,7 +793,7 @@ void TestCli::interruptedSeriesLeaveWholeRows_data() {
     QTest::newRow("SIGINT") << "SIGINT" << 128 + SIGINT << "signal 2";
     QTest::newRow("SIGTERM") << "SIGTERM" << 128 + SIGTERM << "signal 15";
     // The next write or read finds the line gone.
-    QTest::newRow("board vanishes") << "hang-up" << 3 << "function failed (win error code: 5)";
+    QTest::newRow("board vanishes") << "hang-up" << 3 << "le port ne répond plus (";
 }
 
 void TestCli::interruptedSeriesLeaveWholeRows() {
@@ -3093,6 +3095,48 @@ void TestCli::escapesFromTheSettingsFileAreShownEscaped() {
     QVERIFY2(!journaled.contains('\x1B') && !journaled.contains('\x07') &&
                  journaled.contains("/dev/\\x1B]0;owned\\x07"),
              journaled.constData());
+}
+
+// A port that cannot be opened and a board pulled in the middle of a series, told as the rest of
+// the program speaks: what failed in French, the port named, the system's reason in the user's
+// language, and never the window's box text with its error number.
+void TestCli::portFailuresToldInFrench_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("pulled");
+    QTest::addColumn<QString>("told"); // a line of the standard error; %1 is the board's port
+    QTest::newRow("missing port")
+        << QStringList{"--port", "/dev/velanor-absent", "echo"} << false
+        << "velanor-cli : /dev/velanor-absent : ouverture du port impossible : Aucun fichier ou "
+           "dossier de ce type";
+    QTest::newRow("board pulled in a series")
+        << QStringList{"pression", "--duree", "1h"} << true
+        << "velanor-cli : série arrêtée : %1 : le port ne répond plus \\((lecture|écriture)\\) "
+           ": Erreur d'entrée/sortie";
+}
+
+void TestCli::portFailuresToldInFrench() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, pulled);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    BoardSimulator board;
+    board.start();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "fr_FR.UTF-8");
+    process.setProcessEnvironment(environment);
+    Start(process, Arguments(dir, board, arguments));
+    if (pulled) {
+        QVERIFY(board.waitReceived(4, 10000)); // the second exchange under way
+        board.hangUp();
+    }
+    const Run run = Finish(process, 10000);
+    QCOMPARE(run.status, 3);
+    const QString port = QRegularExpression::escape(QString::fromStdString(board.slavePath()));
+    const QRegularExpression line(QStringLiteral("^%1$").arg(told.replace("%1", port)),
+                                  QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(run.err).hasMatch(), qPrintable(run.err));
+    QVERIFY2(!run.err.contains("win error code"), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -307,8 +307,8 @@ def check_refused(bench):
     time.sleep(0.5)
 
     def refused(port, options, kept, result):
-        pattern = re.escape(f"velanor-cli : {port} : SetCommState function failed (win error "
-                            f"code: 87) : réglages gardés par le pilote : ") + kept + "\n"
+        pattern = re.escape(f"velanor-cli : {port} : réglages de la ligne refusés : réglages "
+                            f"gardés par le pilote : ") + kept + "\n"
         expect(result.status == 3 and re.fullmatch(pattern, result.err),
                f"{port} {options}: {result}")
 
@@ -341,8 +341,8 @@ def check_dialout(bench):
                              bench.cli("--port", "/dev/ttyS1", "pression", user="velanor-user"),
                              bench.cli("--port", "/dev/ttyS1", "pression", user="velanor-other")])
     expect(results[0].status == 0 and results[1].status == 0, f"dialout: {results}")
-    expect(results[2].status == 3 and results[2].err == "velanor-cli : /dev/ttyS1 : Unable to "
-                                                        "open com port (win error code: 13)\n",
+    expect(results[2].status == 3 and results[2].err.startswith(
+        "velanor-cli : /dev/ttyS1 : ouverture du port impossible : "),
            f"outside dialout: {results[2]}")
 
 

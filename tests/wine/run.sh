@@ -120,10 +120,14 @@ run_case() {
     local function=$1
     shift
     start_board "$@"
-    local case_started=$SECONDS watcher=
-    if [ "$function" = vanishedBoardIsReported ]; then
+    local case_started=$SECONDS watcher= language=()
+    # On a French PC, where the system's own messages are French.
+    [ "$function" = pulledBoardStopsTheSeriesInFrench ] && language=(LANG=fr_FR.UTF-8)
+    if [ "$function" = vanishedBoardIsReported ] ||
+        [ "$function" = pulledBoardStopsTheSeriesInFrench ]; then
         # The board goes away once the test has made its exchange and says so.
         local pid=$board_pid
+        rm -f "$vanish_file"
         (
             for _ in $(seq 300); do
                 [ -e "$vanish_file" ] && break
@@ -134,7 +138,7 @@ run_case() {
         watcher=$!
     fi
     run_test "$function" "$work/$function.log" \
-        env VELANOR_WINE_PORT=COM5 wine "$win/tst_wine.exe" "$function"
+        env VELANOR_WINE_PORT=COM5 "${language[@]}" wine "$win/tst_wine.exe" "$function"
     echo "  ($function : $((SECONDS - case_started)) s)"
     [ -n "$watcher" ] && wait "$watcher"
     stop_board
@@ -150,6 +154,7 @@ run_case shortReplyKeepsWhatCame --short=1
 run_case wrongEchoFails --wrong-echo=5A
 run_case flushTakesStaleCharacters --extra=ABCDE
 run_case vanishedBoardIsReported
+run_case pulledBoardStopsTheSeriesInFrench --pressure=1A,7F
 run_case missingPortCarriesTheWindowsError
 run_case portsListedFromTheRegistry
 run_case settingsKeptAtTheRootOfC
@@ -255,7 +260,8 @@ cmp -s "$work/console.out" "$work/pression.expected" ||
     fail "velanor-cli --journal : $(cat "$work/journal.txt")"
 run_cli absent pression --port COM9
 if cli_ended absent 3; then
-    grep -q 'win error code: 2' "$work/absent.err" ||
+    grep -qx 'velanor-cli : COM9 : ouverture du port impossible : .*' "$work/absent.err" &&
+        ! grep -q 'win error code' "$work/absent.err" ||
         fail "velanor-cli --port COM9 : $(cat "$work/absent.err")"
 fi
 

@@ -14,6 +14,7 @@
 #include "QtFrench.h"
 #include "SeriesWindow.h"
 #include "SetupDialog.h"
+#include "TComLed.h"
 #include "TComPort.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -28,9 +29,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -89,6 +92,7 @@ private slots:
     void wrongEchoFails();
     void flushTakesStaleCharacters();
     void vanishedBoardIsReported();
+    void pulledBoardStopsTheSeriesInFrench();
     void missingPortCarriesTheWindowsError();
     void portsListedFromTheRegistry();
     void settingsKeptAtTheRootOfC();
@@ -146,8 +150,8 @@ void TestWine::echoThroughTheSetupDialog() {
 }
 
 // The transmit light is lit while the code goes out, and goes out after it; the receive light
-// is dark once the echo is read. Under Wine, against the board's pseudo-terminal, the receive
-// light does not come on while the echo waits: that is left to the Linux tests.
+// comes on while the echo waits unread, and goes dark once it is read. Wine's driver gives no
+// line events on the board's pseudo-terminal: the lights follow the line's counts there.
 void TestWine::lightsFollowTheLine() {
     Activate();
     TComPort &port = *form_->ComPort1;
@@ -160,11 +164,18 @@ void TestWine::lightsFollowTheLine() {
     port.WriteStr("09");
     disconnect(watching);
     QVERIFY(transmitLit);
-    QTRY_VERIFY(!port.Signal(TComSignal::lsTx));
+    QTRY_VERIFY(!form_->ComLed3->Lit());
+    QTRY_VERIFY(form_->ComLed2->Lit());
+    QCOMPARE(port.InputCount(), 2);
     QByteArray echo;
     port.ReadStr(echo, 2);
     QCOMPARE(echo, QByteArray("09"));
-    QVERIFY(!port.Signal(TComSignal::lsRx));
+    QVERIFY(!form_->ComLed2->Lit());
+    // Lit again by the next arrival, and dark again after it is read.
+    port.WriteStr("09");
+    QTRY_VERIFY(form_->ComLed2->Lit());
+    port.ReadStr(echo, 2);
+    QVERIFY(!form_->ComLed2->Lit());
     Click(form_->Button7);
     QVERIFY(!port.Signal(TComSignal::lsConn));
 }
@@ -270,6 +281,40 @@ void TestWine::vanishedBoardIsReported() {
     QVERIFY2(changes < 10, qPrintable(QString::number(changes)));
     Click(form_->Button7);
     QCOMPARE(form_->Button7->text(), QStringLiteral("Activer"));
+}
+
+// run.sh pulls the board once the file that VELANOR_WINE_VANISH names exists, and runs this
+// function on a French PC. The series that was running stops with a box in French that names
+// the port, the system's reason in French.
+void TestWine::pulledBoardStopsTheSeriesInFrench() {
+    Activate();
+    form_->Seriedemesures1->trigger();
+    auto *window = form_->findChild<SeriesWindow *>(QStringLiteral("SeriesWindow"));
+    QVERIFY(window);
+    window->Interval->setValue(1);
+    window->Limited->setChecked(true);
+    window->Duration->setTime(QTime(0, 1, 0));
+    window->CsvPath->clear();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    watcher_->Mark();
+    QTimer::singleShot(2500, this, [] {
+        QFile signal(qEnvironmentVariable("VELANOR_WINE_VANISH"));
+        QVERIFY(signal.open(QIODevice::WriteOnly));
+    });
+    Click(window->StartButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher_->boxes.isEmpty() && !window->Running(), 20000);
+    const QString told = watcher_->boxes.first().text;
+    qInfo("pulled board in a series: %s", qPrintable(told));
+    const QRegularExpression french(
+        QStringLiteral("^Série arrêtée après [1-9][0-9]* ligne\\(s\\) : %1 : le port ne répond "
+                       "plus \\([a-zçéè ]+\\) : (.+)$")
+            .arg(Port()));
+    const QRegularExpressionMatch match = french.match(told);
+    QVERIFY2(match.hasMatch(), qPrintable(told));
+    // Wine's own French for ERROR_NOT_READY, which its driver gives once the other end of the
+    // pseudo-terminal has gone; the box adds the final full stop.
+    QCOMPARE(match.captured(1), QStringLiteral("Pas prêt."));
+    QCOMPARE(window->Status->text(), told);
 }
 
 void TestWine::missingPortCarriesTheWindowsError() {
