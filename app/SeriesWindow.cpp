@@ -296,7 +296,8 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
                 path,
                 Dialect->currentIndex() == 0 ? CsvDialect::Kind::Spreadsheet
                                              : CsvDialect::Kind::Rfc4180,
-                existing, plan.exchange, command_, QDateTime::currentDateTime());
+                existing, plan.exchange, command_, QDateTime::currentDateTime(),
+                QStringLiteral("choisie dans « Forme »"));
     } catch (const Exception &error) {
         Fail(error.Message());
         return;
@@ -313,9 +314,7 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     Clear(plan.exchange);
     engine_ = &engine;
     SetRunning(true);
-    Status->setText(QStringLiteral("Série en cours : %1 toutes les %2 s.")
-                        .arg(command_)
-                        .arg(Interval->value()));
+    Status->setText(RunningText());
     try {
         const SeriesEngine::End end = engine.Run();
         engine_ = nullptr;
@@ -323,10 +322,17 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     } catch (const Exception &error) {
         engine_ = nullptr;
         Finish(SeriesEngine::End::Stopped, QString());
-        Fail(
-            QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(error.Message()));
+        const QString why =
+            csv ? csv->Stopped(error.Message(), engine.Exchanges()) : error.Message();
+        Fail(QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(why));
     }
     ShowChart();
+}
+
+QString SeriesWindow::RunningText() const {
+    return QStringLiteral("Série en cours : %1 toutes les %2 s.")
+        .arg(command_)
+        .arg(Interval->value());
 }
 
 void SeriesWindow::Clear(ExchangeId exchange) {
@@ -424,8 +430,17 @@ void SeriesWindow::SaveChart() {
     dialog->setObjectName(QStringLiteral("SaveChartDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The name typed decides the form: Qt's own dialog gives it as typed, where a system's may
+    // add the chosen filter's suffix to a name that has the other's ("graphique.png.svg").
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters(
         {QStringLiteral("Images SVG (*.svg)"), QStringLiteral("Images PNG (*.png)")});
+    // A name typed without a suffix takes the chosen filter's.
+    const auto takeSuffix = [dialog](const QString &filter) {
+        dialog->setDefaultSuffix(filter.section(QStringLiteral("*."), 1).section(')', 0, 0));
+    };
+    takeSuffix(dialog->selectedNameFilter());
+    connect(dialog, &QFileDialog::filterSelected, dialog, takeSuffix);
     connect(dialog, &QFileDialog::fileSelected, this, &SeriesWindow::SaveChartAs);
     dialog->open();
 }
@@ -452,7 +467,13 @@ void SeriesWindow::SaveChartNow(const QString &path) {
             SavePng(path);
         else
             throw Exception(QStringLiteral("%1 : le nom doit finir par .svg ou .png").arg(path));
-        Status->setText(QStringLiteral("Graphique enregistré : %1").arg(path));
+        const QString note = QStringLiteral("Graphique enregistré : %1").arg(path);
+        Status->setText(note);
+        // While the series runs, the status line says so again once the note has been read.
+        QTimer::singleShot(NoteMs, this, [this, note] {
+            if (Running() && Status->text() == note)
+                Status->setText(RunningText());
+        });
     } catch (const Exception &error) {
         Fail(error.Message());
     }

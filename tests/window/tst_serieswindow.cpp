@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -120,6 +121,11 @@ private slots:
     void chartSavedWhileTheSeriesRuns_data();
     void chartSavedWhileTheSeriesRuns();
     void pausedDisplayKeepsRecording();
+    void doubtfulRowsKeepTheirReadings();
+    void typedNameDecidesTheChartsForm_data();
+    void typedNameDecidesTheChartsForm();
+    void statusLineReturnsAfterANote();
+    void otherFormIsRefusedInTheWindowsWords();
     void fullDiskEndsTheSeriesOnce();
     void helpHasATopicOnTheWindow();
     // Last: the main window's end quits the application.
@@ -480,9 +486,144 @@ void TestSeriesWindow::pausedDisplayKeepsRecording() {
     QVERIFY(window.ChartArea->grab().toImage() != paused);
 }
 
+// A board that ends each reply with two characters more: every row is doubtful and keeps the
+// readings, in the file, the table and the chart, which marks each row as velanor-cli's does.
+void TestSeriesWindow::doubtfulRowsKeepTheirReadings() {
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    BoardSimulator::Faults extra;
+    extra.extra = "XY";
+    bench.board.setFaults(extra);
+    const QString csv = dir_.filePath("douteux.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 3, csv);
+    RunSeries(window, {});
+    const QString doubtful = ExchangeText::Name(Result::Doubtful);
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), 4);
+    for (const QString &row : rows.mid(1))
+        QCOMPARE(row.section('|', 2), QString("pression|%1|18|167|02|02 12 A7 XY|0").arg(doubtful));
+    QCOMPARE(window.Counts->text(), QString("3 ligne(s) : 3 %1.").arg(doubtful));
+    QCOMPARE(window.Rows->item(0, 4)->text(), QString("18"));
+    QCOMPARE(window.Rows->item(0, 5)->text(), QString("167"));
+    const QString saved = dir_.filePath("douteux.svg");
+    bool answered = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(saved);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTest::mouseClick(window.SaveChartButton, Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(saved));
+    const QString svg = QString::fromUtf8(Contents(saved));
+    QVERIFY(svg.contains(QString("%1 (3)").arg(doubtful)));
+    QCOMPARE(svg.count("<circle"), 6); // each reading of each row drawn
+    const QString drawn = dir_.filePath("douteux-cli.svg");
+    QCOMPARE(QProcess::execute(VELANOR_CLI, {"graphique", csv, drawn}), 0);
+    QCOMPARE(Contents(saved), Contents(drawn));
+}
+
+void TestSeriesWindow::typedNameDecidesTheChartsForm_data() {
+    QTest::addColumn<int>("filter"); // 0: SVG, 1: PNG, chosen with the keyboard
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow(".png typed, SVG chosen") << 0 << "graphique.png"
+                                            << "graphique.png";
+    QTest::newRow(".svg typed, PNG chosen") << 1 << "graphique.svg"
+                                            << "graphique.svg";
+    QTest::newRow("no suffix, SVG chosen") << 0 << "graphique"
+                                           << "graphique.svg";
+    QTest::newRow("no suffix, PNG chosen") << 1 << "graphique"
+                                           << "graphique.png";
+}
+
+// In the chart's save dialog, the suffix typed decides the form, whatever the filter; a name
+// without one takes the filter's. Nothing else is written.
+void TestSeriesWindow::typedNameDecidesTheChartsForm() {
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    Bench bench;
+    SeriesWindow &window = Prepared(bench, "pression", 1, 1, QString());
+    RunSeries(window, {});
+    QTemporaryDir folder;
+    bool answered = false; // the watcher asks again until the dialog has gone
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(types && name);
+        QCOMPARE(types->currentIndex(), 0);
+        if (filter == 1)
+            QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(types->currentIndex(), filter);
+        // Pasted: typed, the path would bring up the completer's list, which takes the Return.
+        name->setText(folder.filePath(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTest::mouseClick(window.SaveChartButton, Qt::LeftButton);
+    const QString path = folder.filePath(written);
+    QTRY_VERIFY2(QFile::exists(path), qPrintable(window.Status->text()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    const QByteArray contents = Contents(path);
+    if (written.endsWith(".png"))
+        QVERIFY(contents.startsWith("\x89PNG\r\n"));
+    else
+        QVERIFY(contents.startsWith("<?xml") && contents.contains("<svg"));
+    QCOMPARE(window.Status->text(), "Graphique enregistré : " + path);
+}
+
+// A chart saved while the series runs is told for a moment; the status line then says again
+// that the series runs.
+void TestSeriesWindow::statusLineReturnsAfterANote() {
+    Bench bench;
+    SeriesWindow &window = Prepared(bench, "pression", 1, 12, QString());
+    const QString saved = dir_.filePath("note.svg");
+    bool answered = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(saved);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    const QString running = "Série en cours : pression toutes les 1 s.";
+    QStringList seen;
+    RunSeries(window,
+              {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }},
+               {2500, [&] { seen << window.Status->text(); }},
+               {1500 + SeriesWindow::NoteMs + 2000, [&] { seen << window.Status->text(); }}});
+    QCOMPARE(seen, QStringList({"Graphique enregistré : " + saved, running}));
+}
+
+// Rows appended to a file of the other form are refused in the window's own words, never the
+// command line's.
+void TestSeriesWindow::otherFormIsRefusedInTheWindowsWords() {
+    Bench bench;
+    const QString csv = dir_.filePath("forme.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 1, csv);
+    window.Dialect->setCurrentIndex(1);
+    RunSeries(window, {});
+    const QByteArray before = Contents(csv);
+    window.Dialect->setCurrentIndex(0);
+    bench.watcher.Mark();
+    // The watcher answers the question with its first button: the rows are to be appended.
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QTRY_COMPARE(bench.watcher.boxes.size(), 2);
+    const QString told = bench.watcher.boxes.at(1).text;
+    QVERIFY2(told.contains("choisie dans « Forme »") && !told.contains("--"), qPrintable(told));
+    QCOMPARE(Contents(csv), before);
+    QVERIFY(!window.Running());
+}
+
 // The disk fills up during the series, once the first row is in the file (it is written while
-// the second exchange's second runs, a second before the next row): told once, the file holds
-// the whole rows before, and the window shows them.
+// the second exchange's second runs, a second before the next row): told once, with the
+// exchanges the file has no row for; the file holds the whole rows before, and the window shows
+// them.
 void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     Bench bench;
     const QString csv = dir_.filePath("full.csv");
@@ -507,6 +648,12 @@ void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     QCOMPARE(bench.watcher.boxes.size(), 1);
     const QString told = bench.watcher.boxes.first().text;
     QVERIFY2(told.startsWith("Série arrêtée après 1 ligne(s) : " + csv), qPrintable(told));
+    // Two characters for each command the board took.
+    const auto exchanges = static_cast<int>(bench.board.received().size() / 2);
+    QVERIFY2(exchanges > 1 && told.endsWith(QString("%1 échange(s) de plus ont eu lieu avec la "
+                                                    "carte sans être écrits dans le fichier.")
+                                                .arg(exchanges - 1)),
+             qPrintable(told));
     QCOMPARE(window.Status->text(), told);
     QVERIFY(Contents(csv).endsWith("\r\n"));
     QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
