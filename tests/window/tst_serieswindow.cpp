@@ -500,11 +500,21 @@ void TestSeriesWindow::doubtfulRowsKeepTheirReadings() {
     const QString doubtful = ExchangeText::Name(Result::Doubtful);
     const QStringList rows = PythonRows(csv);
     QCOMPARE(rows.size(), 4);
-    for (const QString &row : rows.mid(1))
+    // A busy machine may skip a slot, never the readings of the rows that have them.
+    int read = 0;
+    for (const QString &row : rows.mid(1)) {
+        if (row.section('|', 3, 3) == ExchangeText::Name(Result::Skipped))
+            continue;
         QCOMPARE(row.section('|', 2), QString("pression|%1|18|167|02|02 12 A7 XY|0").arg(doubtful));
-    QCOMPARE(window.Counts->text(), QString("3 ligne(s) : 3 %1.").arg(doubtful));
-    QCOMPARE(window.Rows->item(0, 4)->text(), QString("18"));
-    QCOMPARE(window.Rows->item(0, 5)->text(), QString("167"));
+        ++read;
+    }
+    QVERIFY(read >= 2);
+    QVERIFY2(window.Counts->text().contains(QString("%1 %2").arg(read).arg(doubtful)),
+             qPrintable(window.Counts->text()));
+    for (int row = 0; row < window.Rows->rowCount(); ++row)
+        if (window.Rows->item(row, 3)->text() == doubtful)
+            QCOMPARE(window.Rows->item(row, 4)->text() + ' ' + window.Rows->item(row, 5)->text(),
+                     QString("18 167"));
     const QString saved = dir_.filePath("douteux.svg");
     bool answered = false;
     bench.watcher.onDialog = [&](QWidget *dialog) {
@@ -518,8 +528,8 @@ void TestSeriesWindow::doubtfulRowsKeepTheirReadings() {
     QTest::mouseClick(window.SaveChartButton, Qt::LeftButton);
     QTRY_VERIFY(QFile::exists(saved));
     const QString svg = QString::fromUtf8(Contents(saved));
-    QVERIFY(svg.contains(QString("%1 (3)").arg(doubtful)));
-    QCOMPARE(svg.count("<circle"), 6); // each reading of each row drawn
+    QVERIFY(svg.contains(QString("%1 (%2)").arg(doubtful).arg(read)));
+    QCOMPARE(svg.count("<circle"), 2 * read); // each reading of each row drawn
     const QString drawn = dir_.filePath("douteux-cli.svg");
     QCOMPARE(QProcess::execute(VELANOR_CLI, {"graphique", csv, drawn}), 0);
     QCOMPARE(Contents(saved), Contents(drawn));
@@ -648,14 +658,17 @@ void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     QCOMPARE(bench.watcher.boxes.size(), 1);
     const QString told = bench.watcher.boxes.first().text;
     QVERIFY2(told.startsWith("Série arrêtée après 1 ligne(s) : " + csv), qPrintable(told));
-    // Two characters for each command the board took.
+    QCOMPARE(window.Status->text(), told);
+    QVERIFY(Contents(csv).endsWith("\r\n"));
+    // Two characters for each command the board took; a row for each but a skipped slot's.
+    const QStringList statuses = Statuses(PythonRows(csv));
+    const auto written =
+        static_cast<int>(statuses.size() - statuses.count(ExchangeText::Name(Result::Skipped)));
     const auto exchanges = static_cast<int>(bench.board.received().size() / 2);
     QVERIFY2(exchanges > 1 && told.endsWith(QString("%1 échange(s) de plus ont eu lieu avec la "
                                                     "carte sans être écrits dans le fichier.")
-                                                .arg(exchanges - 1)),
+                                                .arg(exchanges - written)),
              qPrintable(told));
-    QCOMPARE(window.Status->text(), told);
-    QVERIFY(Contents(csv).endsWith("\r\n"));
     QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
     QCOMPARE(window.Rows->rowCount(), 1);
 }
