@@ -21,7 +21,7 @@ constexpr double Bottom = 458;
 constexpr qsizetype Slices = 4 * static_cast<qsizetype>(Right - Left);
 // The first slices' width in seconds: a power of two, so that doubling it stays exact.
 constexpr double FirstWidth = 1.0 / 1024;
-// Beyond this many rows a line keeps, in each column of pixels, only its extremes.
+// Beyond this many rows a line is drawn by columns (LinePieces), marks one per column of pixels.
 constexpr qint64 MaxPoints = 2 * static_cast<qint64>(Right - Left);
 // Up to this many rows, a dot marks each point.
 constexpr qint64 MaxDots = 200;
