@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -602,12 +603,28 @@ void TestSeriesWindow::statusLineReturnsAfterANote() {
         QTest::keyClick(name, Qt::Key_Return);
     };
     const QString running = "Série en cours : pression toutes les 1 s.";
+    const QString note = "Graphique enregistré : " + saved;
+    // Each text the status line shows, in turn, and when the note came and went.
     QStringList seen;
-    RunSeries(window,
-              {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }},
-               {2500, [&] { seen << window.Status->text(); }},
-               {1500 + SeriesWindow::NoteMs + 2000, [&] { seen << window.Status->text(); }}});
-    QCOMPARE(seen, QStringList({"Graphique enregistré : " + saved, running}));
+    QElapsedTimer clock;
+    qint64 noteMs = -1, backMs = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = window.Status->text();
+        if (!seen.isEmpty() && seen.last() == text)
+            return;
+        seen << text;
+        if (text == note)
+            noteMs = clock.elapsed();
+        else if (noteMs >= 0 && backMs < 0)
+            backMs = clock.elapsed();
+    });
+    clock.start();
+    watch.start(20);
+    RunSeries(window, {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }}});
+    QVERIFY2(seen.indexOf(note) > 0 && seen.value(seen.indexOf(note) + 1) == running,
+             qPrintable(seen.join(" | ")));
+    QVERIFY(backMs - noteMs >= SeriesWindow::NoteMs - 20);
 }
 
 // Rows appended to a file of the other form are refused in the window's own words, never the
