@@ -55,11 +55,9 @@ double Step(double span, std::initializer_list<double> preferred = {}) {
 // A line through points given in order of time, in pieces; in steps, a value holds until the
 // next point's time, as a state does. Up to MaxPoints rows, each point is drawn, with round joins
 // and caps. Beyond, the line costs the columns rather than the rows: the area is cut into columns
-// as wide as the line, each drawn as one vertical stroke over the values the line takes in it,
-// from the point before it on, which covers the pixels that the line through all its points
-// would; the strokes lie side by side without overlapping, each reaching half the line's width
-// beyond its values, as round ends would, with flat ends of its own. A column that follows an
-// empty one is joined to the point before by a stroke of its own.
+// as wide as the line, and the line goes up or down each column once, over the values it takes
+// there, then on to the next column's nearer end: side by side without overlapping, the strokes
+// cover the pixels that the line through all the points would, but for its round ends.
 class LinePieces {
 public:
     LinePieces(bool dense, bool steps, double width)
@@ -98,28 +96,30 @@ private:
         if (pending_ && column == column_) {
             low_ = std::min(low_, y);
             high_ = std::max(high_, y);
-            last_ = QPointF(x, y);
             return;
         }
         Flush();
         low_ = high_ = y;
-        if (open_) {
-            if (column > column_ + 1)
-                pieces_.push_back({last_, QPointF(x, steps_ ? last_.y() : y)});
-            low_ = std::min(low_, last_.y());
-            high_ = std::max(high_, last_.y());
-        }
         across_ = (column + 0.5) * width_;
         column_ = column;
         pending_ = true;
-        last_ = QPointF(x, y);
     }
+    // The column's stroke, entered at the end nearer the line's last point.
     void Flush() {
         if (!pending_)
             return;
         pending_ = false;
-        pieces_.push_back({{across_, low_ - width_ / 2}, {across_, high_ + width_ / 2}});
+        QPointF enter(across_, low_), leave(across_, high_);
+        if (open_ && std::abs(last_.y() - leave.y()) < std::abs(last_.y() - enter.y()))
+            std::swap(enter, leave);
+        if (!open_)
+            pieces_.emplace_back();
+        else if (steps_)
+            pieces_.back().emplace_back(across_, last_.y());
+        pieces_.back().push_back(enter);
+        pieces_.back().push_back(leave);
         open_ = true;
+        last_ = leave;
     }
 
     bool dense_;

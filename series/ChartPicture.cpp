@@ -128,11 +128,11 @@ QByteArray Svg(const ChartPicture::Path &path) {
 
 QByteArray Svg(const ChartPicture::Trace &trace) {
     const QByteArray colour = trace.colour.toUtf8();
-    QByteArray svg =
-        "<g class=\"lecture\" data-nom=\"" + Escaped(trace.name) + "\" fill=\"" + colour +
-        "\" stroke=\"" + colour + "\"><path d=\"" + PathData(trace.path) +
-        "\" fill=\"none\" stroke-width=\"" + Whole(trace.path.width).toUtf8() +
-        (trace.path.round ? "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>" : "\"/>");
+    QByteArray svg = "<g class=\"lecture\" data-nom=\"" + Escaped(trace.name) + "\" fill=\"" +
+                     colour + "\" stroke=\"" + colour + "\"><path d=\"" + PathData(trace.path) +
+                     "\" fill=\"none\" stroke-width=\"" + Whole(trace.path.width).toUtf8() +
+                     (trace.path.round ? "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>"
+                                       : "\" stroke-linejoin=\"bevel\"/>");
     const QByteArray radius = Whole(trace.radius).toUtf8();
     for (const QPointF &dot : trace.dots) {
         svg += "<circle cx=\"";
