@@ -18,15 +18,23 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent) {
     setMinimumSize(320, 180);
 }
 
+// A row that changes nothing drawn, as most rows of a long series, costs no painting: only what
+// the tips tell changes.
 void ChartView::Show(const Chart &chart) {
-    picture_ = chart.Picture();
-    painted_ = {};
-    update();
+    ChartPicture picture = chart.Picture();
+    if (!picture_ || !picture_->Draws(picture)) {
+        painted_ = {};
+        update();
+    }
+    picture_ = std::move(picture);
+    if (tip_ && QToolTip::isVisible() && QToolTip::text() == tipText_)
+        ShowTip(*tip_);
 }
 
 void ChartView::Clear() {
     picture_.reset();
     painted_ = {};
+    tip_.reset();
     QToolTip::hideText();
     update();
 }
@@ -51,18 +59,25 @@ void ChartView::paintEvent(QPaintEvent *) {
 bool ChartView::event(QEvent *event) {
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
-    const auto *help = static_cast<QHelpEvent *>(event);
+    ShowTip(static_cast<QHelpEvent *>(event)->pos());
+    event->accept();
+    return true;
+}
+
+void ChartView::ShowTip(QPoint at) {
     const ChartPicture::Slice *slice = nullptr;
     if (picture_) {
         const QTransform fit = ChartPainter::Fit(*picture_, rect());
-        const QPointF at = fit.inverted().map(QPointF(help->pos()));
-        if (at.y() >= 0 && at.y() <= picture_->height && fit.m11() > 0)
-            slice = picture_->Nearest(at.x(), Reach / fit.m11());
+        const QPointF inPicture = fit.inverted().map(QPointF(at));
+        if (inPicture.y() >= 0 && inPicture.y() <= picture_->height && fit.m11() > 0)
+            slice = picture_->Nearest(inPicture.x(), Reach / fit.m11());
     }
-    if (slice)
-        QToolTip::showText(help->globalPos(), picture_->Tip(*slice), this);
-    else
+    tip_.reset();
+    if (slice) {
+        tip_ = at;
+        tipText_ = picture_->Tip(*slice);
+        QToolTip::showText(mapToGlobal(at), tipText_, this);
+    } else {
         QToolTip::hideText();
-    event->accept();
-    return true;
+    }
 }

@@ -13,7 +13,9 @@ class Chart;
 class ChartView : public QWidget {
 public:
     explicit ChartView(QWidget *parent = nullptr);
-    void Show(const Chart &chart); // takes the chart's picture now and repaints
+    // Takes the chart's picture now and repaints; a tip shown is told again, as the slice under
+    // the pointer may have moved or grown.
+    void Show(const Chart &chart);
     void Clear();
 
 protected:
@@ -21,7 +23,13 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Tells the slice under `at`, or hides the tip where none is.
+    void ShowTip(QPoint at);
+
     std::optional<ChartPicture> picture_;
+    // Where the tip last shown was asked for, and its text: still ours while it shows.
+    std::optional<QPoint> tip_;
+    QString tipText_;
     // The picture painted at the widget's size, once for each picture and size: a window that
     // shows again or a tip that goes costs no new painting.
     QImage painted_;

@@ -303,7 +303,8 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
                 path,
                 Dialect->currentIndex() == 0 ? CsvDialect::Kind::Spreadsheet
                                              : CsvDialect::Kind::Rfc4180,
-                existing, plan.exchange, command_, QDateTime::currentDateTime());
+                existing, plan.exchange, command_, QDateTime::currentDateTime(),
+                QStringLiteral("choisie dans « Forme »"));
     } catch (const Exception &error) {
         Fail(error.Message());
         return;
@@ -319,10 +320,14 @@ void SeriesWindow::RunSeries(const QString &path, CsvFile::Existing existing) {
     engine_->Observe(*this);
     Clear(plan.exchange);
     SetRunning(true);
-    Status->setText(QStringLiteral("Série en cours : %1 toutes les %2 s.")
-                        .arg(command_)
-                        .arg(Interval->value()));
+    Status->setText(RunningText());
     stepper_->Run(*engine_);
+}
+
+QString SeriesWindow::RunningText() const {
+    return QStringLiteral("Série en cours : %1 toutes les %2 s.")
+        .arg(command_)
+        .arg(Interval->value());
 }
 
 // The file is closed first: a series started from a box that Finish shows has a file of its own.
@@ -335,10 +340,11 @@ void SeriesWindow::Ended() {
 
 // An observer's failure (the file cannot be written) ends the series.
 void SeriesWindow::Raised(const QString &why) {
+    const QString told = csv_ && engine_ ? csv_->Stopped(why, engine_->Exchanges()) : why;
     csv_.reset();
     engine_.reset();
     Finish(SeriesEngine::End::Stopped, QString());
-    Fail(QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(why));
+    Fail(QStringLiteral("Série arrêtée après %1 ligne(s) : %2").arg(rows_).arg(told));
     ShowChart();
 }
 
@@ -447,8 +453,17 @@ void SeriesWindow::SaveChart() {
     dialog->setObjectName(QStringLiteral("SaveChartDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The name typed decides the form: Qt's own dialog gives it as typed, where a system's may
+    // add the chosen filter's suffix to a name that has the other's ("graphique.png.svg").
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters(
         {QStringLiteral("Images SVG (*.svg)"), QStringLiteral("Images PNG (*.png)")});
+    // A name typed without a suffix takes the chosen filter's.
+    const auto takeSuffix = [dialog](const QString &filter) {
+        dialog->setDefaultSuffix(filter.section(QStringLiteral("*."), 1).section(')', 0, 0));
+    };
+    takeSuffix(dialog->selectedNameFilter());
+    connect(dialog, &QFileDialog::filterSelected, dialog, takeSuffix);
     connect(dialog, &QFileDialog::fileSelected, this, &SeriesWindow::SaveChartAs);
     dialog->open();
 }
@@ -474,9 +489,14 @@ void SeriesWindow::SaveChartNow(const QString &path) {
         else if (suffix == QLatin1String("png"))
             SavePng(path);
         else
-            throw Exception(
-                QStringLiteral("%1 : le nom doit finir par .svg ou .png").arg(Shown(path)));
-        Status->setText(QStringLiteral("Graphique enregistré : %1").arg(Shown(path)));
+            throw Exception(QStringLiteral("%1 : le nom doit finir par .svg ou .png").arg(Shown(path)));
+        const QString note = QStringLiteral("Graphique enregistré : %1").arg(Shown(path));
+        Status->setText(note);
+        // While the series runs, the status line says so again once the note has been read.
+        QTimer::singleShot(NoteMs, this, [this, note] {
+            if (Running() && Status->text() == note)
+                Status->setText(RunningText());
+        });
     } catch (const Exception &error) {
         Fail(error.Message());
     }

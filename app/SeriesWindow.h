@@ -34,6 +34,8 @@ class SeriesWindow : public QWidget, private SeriesObserver {
 public:
     // The rows the table keeps, newest first.
     static constexpr int ShownRows = 200;
+    // How long a note ("Graphique enregistré : …") stays in the status line of a running series.
+    static constexpr int NoteMs = 4000;
 
     explicit SeriesWindow(TForm1 &form);
     ~SeriesWindow() override;
@@ -75,6 +77,7 @@ private:
     void EndNow();
     QList<int> Numbers() const;
     SeriesPlan Plan() const;
+    QString RunningText() const; // the status line while the series runs
     std::optional<CsvFile::Existing> AskExisting(const QString &path);
     void Clear(ExchangeId exchange);
     void Row(const SeriesRow &row) override;

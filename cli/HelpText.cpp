@@ -161,7 +161,7 @@ sinon du fichier ; sans l'un ni l'autre, rien n'est ouvert.
 Avant chaque échange, les caractères venus hors de tout échange sont écartés,
 notés au journal et comptés dans la colonne « écartés ». Ceux venus après une
 réponse, pendant la seconde de repos de la carte, rendent la ligne « douteux » et
-sont ajoutés à son « reçu ».
+sont ajoutés à son « reçu » ; elle garde les valeurs lues.
 
 )");
     out += Wrapped(QString(), "Statuts d'une ligne : " + RowStatusNames().join(", ") + '.', 0);

@@ -152,7 +152,8 @@ ligne à l'autre.
 Avant chaque échange, les caractères qui attendent dans le tampon de réception sont écartés,
 notés au journal et comptés dans la ligne.
 Ceux qui viennent après la réponse, pendant la seconde de repos de la carte, rendent la ligne
-\(Fo\~douteux\~\(Fc\~: ils sont ajoutés aux octets reçus, les valeurs restent vides.)")
+\(Fo\~douteux\~\(Fc\~: ils sont ajoutés aux octets reçus, et la ligne garde les valeurs que
+l'échange a lues, entières et à temps.)")
              .arg(SeriesEngine::LatenessMs)
              .arg(LockoutCatchUpFrom.count())
              .arg(LockoutCatchUp.count())
@@ -213,7 +214,8 @@ précédente, sans la colonne du départ\~: les lignes prennent alors sa forme).
          "dessine la série en SVG dans FICHIER, remplacé après chaque ligne",
          R"(Dessine la série en SVG dans \fIFICHIER\fR en fonction du temps (secondes, minutes, heures ou
 jours selon sa durée)\~: une courbe par octet lu, l'heure de la carte de 0 h à 24 h, une bande
-par esclave (haute quand son état n'est pas 00), échecs et créneaux sautés marqués\~; le fichier
+par esclave (haute quand son état n'est pas 00), échecs, lignes douteuses et créneaux sautés
+marqués\~; le fichier
 est remplacé d'un coup après chaque ligne, pour un coût qui ne croît pas avec la série. Avec
 \fB\-\-ajouter\fR, les séries que le CSV a déjà sont dessinées aussi, chacune à part, à son
 départ selon l'heure. S'il ne peut l'être (un autre programme le tient ouvert, dossier en
@@ -474,7 +476,8 @@ QList<ColumnEntry> MakeColumns() {
         {"une colonne par lecture", false,
          "nommée comme la lecture : la valeur de l'octet (0 à 255) pour une grandeur "
          "(« pression »), le texte reçu pour l'heure de la carte et les esclaves "
-         "(« esclave 1 ») ; vide si l'échange a échoué"},
+         "(« esclave 1 ») ; vide si l'échange a échoué ; une ligne « douteux » garde les "
+         "valeurs lues"},
         {CsvColumns::Sent, true, "les octets envoyés, comme dans la fenêtre"},
         {CsvColumns::Received, true,
          QStringLiteral("les octets reçus, comme dans la fenêtre ; pour une ligne « %1 », suivis "

@@ -142,7 +142,7 @@ void Terminal::Row(const SeriesRow &row) {
 void Terminal::Show(const SeriesRow &row) {
     const TransactionOutcome &outcome = row.outcome;
     QString text = ExchangeText::Trace(outcome) + QLatin1Char('\n');
-    if (row.result == Result::Ok)
+    if (row.result == Result::Ok || row.result == Result::Doubtful)
         for (const QString &line : ExchangeText::Readings(exchange_, outcome))
             text += line + QLatin1Char('\n');
     if (row.result == Result::Ok && exchange_.frame == Exchange::Frame::Command)
@@ -163,9 +163,10 @@ void Terminal::Show(const SeriesRow &row) {
 }
 
 // The reading lines with the values as the CSV file has them, "Pression : 127"; the status
-// where the row has no values.
+// where the row has no values, and after them where it is not ok.
 QString Terminal::Readings(const SeriesRow &row) const {
-    if (row.result != Result::Ok || exchange_.readings.isEmpty())
+    if ((row.result != Result::Ok && row.result != Result::Doubtful) ||
+        exchange_.readings.isEmpty())
         return ExchangeText::Name(row.result);
     QList<QByteArray> values;
     for (const QString &value : row.values)
@@ -173,6 +174,8 @@ QString Terminal::Readings(const SeriesRow &row) const {
     QStringList lines;
     for (int line = 0; line < exchange_.readings.size(); ++line)
         lines << ReadingText(exchange_, line, values);
+    if (row.result != Result::Ok)
+        lines << ExchangeText::Name(row.result);
     return lines.join(QStringLiteral(", "));
 }
 
@@ -289,7 +292,8 @@ int RunExchanges(Session &session, const CliOptions &options) {
             options.append    ? CsvFile::Existing::Append
             : options.replace ? CsvFile::Existing::Replace
                               : CsvFile::Existing::Refuse,
-            options.exchange, options.command, QDateTime::currentDateTime());
+            options.exchange, options.command, QDateTime::currentDateTime(),
+            QStringLiteral("--tableur ou non"));
         engine.Observe(*csv);
     }
     // Once the CSV file is open, with its header, and before any row of this run is in it.
@@ -301,6 +305,11 @@ int RunExchanges(Session &session, const CliOptions &options) {
     }
     Terminal terminal(options, chart.get());
     engine.Observe(terminal);
-    const SeriesEngine::End end = engine.Run();
+    SeriesEngine::End end = SeriesEngine::End::Done;
+    try {
+        end = engine.Run();
+    } catch (const Exception &error) {
+        throw Exception(csv ? csv->Stopped(error.Message(), engine.Exchanges()) : error.Message());
+    }
     return terminal.Finish(end, engine, session.Signals().Received());
 }

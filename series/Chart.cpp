@@ -21,7 +21,7 @@ constexpr double Bottom = 458;
 constexpr qsizetype Slices = 4 * static_cast<qsizetype>(Right - Left);
 // The first slices' width in seconds: a power of two, so that doubling it stays exact.
 constexpr double FirstWidth = 1.0 / 1024;
-// Beyond this many rows a line keeps, in each column of pixels, only its extremes.
+// Beyond this many rows a line is drawn by columns (LinePieces), marks one per column of pixels.
 constexpr qint64 MaxPoints = 2 * static_cast<qint64>(Right - Left);
 // Up to this many rows, a dot marks each point.
 constexpr qint64 MaxDots = 200;
@@ -31,7 +31,9 @@ constexpr qsizetype TitleChars = 70;
 const char *const Colours[] = {"#1f5fbf", "#2e8b57", "#e08000", "#7b3fa0", "#008b8b", "#8b4513"};
 const char FailedColour[] = "#d00000";
 const char BandColour[] = "#ffb0b0";
+constexpr double BandWidth = 3; // a failure's band, across
 const char SkippedColour[] = "#707070";
+const char DoubtfulColour[] = "#e0a000";
 const char StartColour[] = "#404040";
 const QString HoursColumn = QStringLiteral("heures carte");
 const QString MinutesColumn = QStringLiteral("minutes carte");
@@ -50,29 +52,22 @@ double Step(double span, std::initializer_list<double> preferred = {}) {
     return 10 * power;
 }
 
-// A line through points given in order of time, in pieces. Thinned, it keeps in each column of
-// pixels only the first, lowest, highest and last point, which cover the same pixels as all of
-// them: a column adds at most four points whatever the number of rows. In steps, a value holds
-// until the next point's time, as a state does.
-class Thinned {
+// A line through points given in order of time, in pieces; in steps, a value holds until the
+// next point's time, as a state does. Up to MaxPoints rows, each point is drawn, with round joins
+// and caps. Beyond, the line costs the columns rather than the rows: the area is cut into columns
+// as wide as the line, and the line goes up or down each column once, over the values it takes
+// there, then on to the next column's nearer end: side by side without overlapping, the strokes
+// cover the pixels that the line through all the points would, but for its round ends.
+class LinePieces {
 public:
-    Thinned(bool thin, bool steps) : thin_(thin), steps_(steps) {}
+    LinePieces(bool dense, bool steps, double width)
+        : dense_(dense), steps_(steps), width_(width) {}
 
     void Add(double x, double y) {
-        const Point point{x, y, order_++};
-        const int column = static_cast<int>(x);
-        if (thin_ && pending_ && column == column_) {
-            if (y < low_.y)
-                low_ = point;
-            if (y > high_.y)
-                high_ = point;
-            last_ = point;
-            return;
-        }
-        Flush();
-        first_ = low_ = high_ = last_ = point;
-        column_ = column;
-        pending_ = true;
+        if (dense_)
+            Extend(x, y);
+        else
+            Draw(x, y);
     }
     // The next point starts a new piece.
     void Break() {
@@ -85,46 +80,61 @@ public:
     }
 
 private:
-    struct Point {
-        double x = 0;
-        double y = 0;
-        qint64 order = 0;
-    };
-
+    void Draw(double x, double y) {
+        const qint64 tenths = std::llround(y * 10);
+        if (!open_)
+            pieces_.emplace_back();
+        else if (steps_ && tenths != lastTenths_)
+            pieces_.back().emplace_back(x, last_.y());
+        pieces_.back().emplace_back(x, y);
+        open_ = true;
+        lastTenths_ = tenths;
+        last_ = QPointF(x, y);
+    }
+    void Extend(double x, double y) {
+        const auto column = static_cast<int>(x / width_);
+        if (pending_ && column == column_) {
+            low_ = std::min(low_, y);
+            high_ = std::max(high_, y);
+            return;
+        }
+        Flush();
+        low_ = high_ = y;
+        across_ = (column + 0.5) * width_;
+        column_ = column;
+        pending_ = true;
+    }
+    // The column's stroke, entered at the end nearer the line's last point.
     void Flush() {
         if (!pending_)
             return;
         pending_ = false;
-        Point kept[] = {first_, low_, high_, last_};
-        std::sort(std::begin(kept), std::end(kept),
-                  [](const Point &a, const Point &b) { return a.order < b.order; });
-        const auto end =
-            std::unique(std::begin(kept), std::end(kept),
-                        [](const Point &a, const Point &b) { return a.order == b.order; });
-        std::for_each(std::begin(kept), end, [this](const Point &point) { Draw(point); });
-    }
-    void Draw(const Point &point) {
-        const qint64 y = std::llround(point.y * 10);
+        QPointF enter(across_, low_), leave(across_, high_);
+        if (open_ && std::abs(last_.y() - leave.y()) < std::abs(last_.y() - enter.y()))
+            std::swap(enter, leave);
         if (!open_)
             pieces_.emplace_back();
-        else if (steps_ && y != lastY_)
-            pieces_.back().emplace_back(point.x, lastYAt_);
-        pieces_.back().emplace_back(point.x, point.y);
+        else if (steps_)
+            pieces_.back().emplace_back(across_, last_.y());
+        pieces_.back().push_back(enter);
+        pieces_.back().push_back(leave);
         open_ = true;
-        lastY_ = y;
-        lastYAt_ = point.y;
+        last_ = leave;
     }
 
-    bool thin_;
+    bool dense_;
     bool steps_;
+    double width_;
     std::vector<std::vector<QPointF>> pieces_;
-    qint64 lastY_ = 0; // in tenths of a pixel, as drawn
-    double lastYAt_ = 0;
-    qint64 order_ = 0;
-    bool open_ = false;
+    bool open_ = false; // the next point joins the last
+    QPointF last_;
+    qint64 lastTenths_ = 0; // the last point's height in tenths of a pixel, as drawn
+    // The column under way, when dense: where it is drawn across, and its extremes.
     bool pending_ = false;
     int column_ = 0;
-    Point first_, low_, high_, last_;
+    double across_ = 0;
+    double low_ = 0;
+    double high_ = 0;
 };
 
 bool Earlier(double seconds, qint64 order, double otherSeconds, qint64 otherOrder) {
@@ -250,6 +260,10 @@ void Chart::Keep(double at, const QList<std::optional<double>> &values, Mark mar
         ++skipped_;
         count(marks.skipped, marks.skippedAt);
     }
+    if (mark == Mark::Doubtful) {
+        ++doubtful_;
+        count(marks.doubtful, marks.doubtfulAt);
+    }
     if (starts)
         count(marks.starts, marks.startsAt);
     bool unreadable = false;
@@ -297,6 +311,7 @@ void Chart::Widen() {
         add(merged.failed, merged.failedAt, next.failed, next.failedAt);
         add(merged.skipped, merged.skippedAt, next.skipped, next.skippedAt);
         add(merged.starts, merged.startsAt, next.starts, next.startsAt);
+        add(merged.doubtful, merged.doubtfulAt, next.doubtful, next.doubtfulAt);
         marks_[to] = merged;
         for (size_t t = 0; t < traces; ++t) {
             Cell cell = cells_[2 * to * traces + t];
@@ -513,8 +528,8 @@ void Chart::Lines(ChartPicture &picture, double span) const {
 
 // A trace's line through each slice's extremes, broken where a slice has rows but no value for
 // it, where a run starts, and where the clock passes midnight; round joins and caps, so that
-// each point is covered however sharp the turn; past MaxPoints rows each column of pixels keeps
-// its extremes, and dots mark the points of a short series.
+// each point is covered however sharp the turn; past MaxPoints rows a stroke for each column of
+// pixels (LinePieces), and dots mark the points of a short series.
 ChartPicture::Trace Chart::Line(size_t trace, double span) const {
     const Trace &drawn = traces_[trace];
     const bool state = drawn.scale == Scale::State;
@@ -523,14 +538,15 @@ ChartPicture::Trace Chart::Line(size_t trace, double span) const {
     line.colour = QString::fromLatin1(Colours[trace % std::size(Colours)]);
     line.path.colour = line.colour;
     line.path.width = state ? 3 : 2;
-    line.path.round = true;
-    Thinned thinned(rows_ > MaxPoints, state);
+    const bool dense = rows_ > MaxPoints;
+    line.path.round = !dense;
+    LinePieces pieces(dense, state, line.path.width);
     std::optional<Point> previous;
     for (qsizetype slice = 0; slice < used_; ++slice) {
         const Cell &cell = cells_[slice * traces_.size() + trace];
         if (!cell.any) {
             if (cell.gap)
-                thinned.Break();
+                pieces.Break();
             continue;
         }
         Point kept[] = {cell.first, cell.low, cell.high, cell.last};
@@ -544,20 +560,21 @@ ChartPicture::Trace Chart::Line(size_t trace, double span) const {
             if (previous &&
                 (point->run != previous->run ||
                  (drawn.scale == Scale::Clock && std::abs(point->value - previous->value) > 12)))
-                thinned.Break();
+                pieces.Break();
             const QPointF at(X(point->seconds, span), Y(drawn, point->value));
-            thinned.Add(at.x(), at.y());
+            pieces.Add(at.x(), at.y());
             if (rows_ <= MaxDots && !state)
                 line.dots.push_back(at);
             previous = *point;
         }
     }
-    line.path.pieces = thinned.Pieces();
+    line.path.pieces = pieces.Pieces();
     return line;
 }
 
 // A failed exchange is a red tick above the area and a pale red band across it, under the
-// lines; a skipped slot a grey tick just above the area; a run's start a dashed line across it.
+// lines; a doubtful one an amber tick where a failure's would be, under it; a skipped slot a grey
+// tick just above the area; a run's start a dashed line across it.
 // One of each per slice, at the first of its time.
 void Chart::Ticks(ChartPicture &picture, double span) const {
     const auto path = [](const char *name, const char *colour, double width) {
@@ -568,11 +585,22 @@ void Chart::Ticks(ChartPicture &picture, double span) const {
         path.ticks = true;
         return path;
     };
-    ChartPicture::Path bands = path("bandes", BandColour, 3);
+    // The bands, all as high as the area, are drawn across it: bands that touch make one.
+    ChartPicture::Path bands = path("bandes", BandColour, Bottom - Top);
+    bands.ticks = false;
+    const auto band = [&bands](double x) {
+        constexpr double Half = BandWidth / 2;
+        if (!bands.pieces.empty() && x - Half <= bands.pieces.back().back().x())
+            bands.pieces.back().back().rx() = std::max(bands.pieces.back().back().x(), x + Half);
+        else
+            bands.pieces.push_back(
+                {{x - Half, (Top + Bottom) / 2}, {x + Half, (Top + Bottom) / 2}});
+    };
     ChartPicture::Path starts = path("départs", StartColour, 1.5);
     starts.dashes = {6, 4};
     ChartPicture::Path failed = path("échecs", FailedColour, 4);
     ChartPicture::Path skipped = path("sautés", SkippedColour, 3);
+    ChartPicture::Path doubtful = path("douteux", DoubtfulColour, 4);
     // Past MaxPoints rows, one tick of a kind per column of pixels: the column it falls in.
     const bool thin = rows_ > MaxPoints;
     const auto tick = [thin](ChartPicture::Path &path, int &column, double x, double top,
@@ -583,23 +611,31 @@ void Chart::Ticks(ChartPicture &picture, double span) const {
         path.pieces.push_back({{x, top}, {x, bottom}});
     };
     int failedColumn = -1;
-    int bandColumn = -1;
     int skippedColumn = -1;
     int startColumn = -1;
+    int doubtfulColumn = -1;
     for (qsizetype slice = 0; slice < used_; ++slice) {
         const Marks &marks = marks_[slice];
         if (marks.failed > 0) {
             const double x = X(marks.failedAt, span);
             tick(failed, failedColumn, x, Top - 28, Top - 12);
-            tick(bands, bandColumn, x, Top, Bottom);
+            band(x);
         }
+        if (marks.doubtful > 0)
+            tick(doubtful, doubtfulColumn, X(marks.doubtfulAt, span), Top - 28, Top - 12);
         if (marks.skipped > 0)
             tick(skipped, skippedColumn, X(marks.skippedAt, span), Top - 10, Top - 2);
         if (marks.starts > 0)
             tick(starts, startColumn, X(marks.startsAt, span), Top, Bottom);
     }
-    for (ChartPicture::Path *drawn : {&bands, &starts, &failed, &skipped})
-        picture.items.push_back(std::move(*drawn));
+    // A chart without doubtful rows writes no empty mark for them.
+    std::vector<ChartPicture::Path *> drawn = {&bands, &starts};
+    if (doubtful_ > 0)
+        drawn.push_back(&doubtful);
+    for (ChartPicture::Path *kind : {&failed, &skipped})
+        drawn.push_back(kind);
+    for (ChartPicture::Path *kind : drawn)
+        picture.items.push_back(std::move(*kind));
 }
 
 void Chart::Legend(ChartPicture &picture) const {
@@ -615,6 +651,9 @@ void Chart::Legend(ChartPicture &picture) const {
                      6};
     entries << Entry{QString::fromLatin1(SkippedColour),
                      QStringLiteral("créneau sauté (%1)").arg(skipped_), 4};
+    if (doubtful_ > 0)
+        entries << Entry{QString::fromLatin1(DoubtfulColour),
+                         QStringLiteral("douteux (%1)").arg(doubtful_), 6};
     if (runs_ > 1)
         entries << Entry{QString::fromLatin1(StartColour),
                          QStringLiteral("départ ajouté (%1)").arg(runs_ - 1), 2};
@@ -670,16 +709,18 @@ void Chart::Contents(ChartPicture &picture, double span) const {
             last = std::max(last.value_or(cell.last.seconds), cell.last.seconds);
         }
         for (const auto &[count, at] :
-             {std::pair(marks.failed, marks.failedAt), std::pair(marks.skipped, marks.skippedAt)})
+             {std::pair(marks.failed, marks.failedAt), std::pair(marks.skipped, marks.skippedAt),
+              std::pair(marks.doubtful, marks.doubtfulAt)})
             if (count > 0)
                 last = std::max(last.value_or(at), at);
         if (!last)
             continue;
         kept.seconds = *last;
         kept.x = X(*last, span);
-        kept.mark = marks.failed > 0    ? ChartPicture::Mark::Failed
-                    : marks.skipped > 0 ? ChartPicture::Mark::Skipped
-                                        : ChartPicture::Mark::None;
+        kept.mark = marks.failed > 0     ? ChartPicture::Mark::Failed
+                    : marks.doubtful > 0 ? ChartPicture::Mark::Doubtful
+                    : marks.skipped > 0  ? ChartPicture::Mark::Skipped
+                                         : ChartPicture::Mark::None;
         picture.slices.push_back(std::move(kept));
     }
 }

@@ -14,10 +14,10 @@
 // The chart of a series, laid out as a picture (ChartPicture.h) and written from it as SVG text,
 // against the time since the series' first start: a line per byte read (its value from 0 to 255
 // upwards), the board's clock as a time of day from 0 h to 24 h, the slaves' states as a strip
-// each; failed exchanges and skipped slots marked above the area at their time, and a failure also
-// by a band across it. The plotting area is the rectangle "zone"; its data-t0 and data-t1
-// attributes give the times at its edges in seconds, data-v0 and data-v1 the values at its bottom
-// and top where the chart has a value axis.
+// each; failed exchanges, doubtful ones (drawn with their values) and skipped slots marked above
+// the area at their time, and a failure also by a band across it. The plotting area is the
+// rectangle "zone"; its data-t0 and data-t1 attributes give the times at its edges in seconds,
+// data-v0 and data-v1 the values at its bottom and top where the chart has a value axis.
 //
 // Its cost stays flat however long the series: it keeps, for each of a fixed number of slices
 // of time narrower than a pixel, the first, lowest, highest and last point of each line
@@ -81,9 +81,11 @@ private:
         qint64 failed = 0;
         qint64 skipped = 0;
         qint64 starts = 0;
+        qint64 doubtful = 0;
         double failedAt = 0;
         double skippedAt = 0;
         double startsAt = 0;
+        double doubtfulAt = 0;
     };
     struct Axis {
         double span = 1; // seconds at the right edge
@@ -123,6 +125,7 @@ private:
     qint64 rows_ = 0;
     qint64 failed_ = 0;
     qint64 skipped_ = 0;
+    qint64 doubtful_ = 0;
     qint64 unreadable_ = 0;
     // The runs: how many, the last's start, where the current one is laid, where all end.
     qint64 runs_ = 0;

@@ -92,8 +92,9 @@ QByteArray Svg(const ChartPicture::Area &area, const ChartPicture &picture) {
     return (svg + QStringLiteral("/>\n")).toUtf8();
 }
 
-// A tick is "M x top Vbottom"; a piece of a line "M first L first L next…", so that a piece of
-// one point is a line of no length, which its round cap draws.
+// A tick is "M x top Vbottom"; a piece of a line "M first L first L next…" where its ends are
+// round, so that a piece of one point is a line of no length, which its round cap draws, and
+// "M first L next…" where they are flat.
 QByteArray PathData(const ChartPicture::Path &path) {
     QByteArray d;
     for (const std::vector<QPointF> &piece : path.pieces) {
@@ -104,9 +105,9 @@ QByteArray PathData(const ChartPicture::Path &path) {
             Append(d, piece.back().y());
             continue;
         }
-        for (const QPointF &point : piece) {
+        for (size_t k = path.round ? 0 : 1; k < piece.size(); ++k) {
             d += " L";
-            Append(d, point);
+            Append(d, piece[k]);
         }
     }
     return d;
@@ -130,7 +131,8 @@ QByteArray Svg(const ChartPicture::Trace &trace) {
     QByteArray svg = "<g class=\"lecture\" data-nom=\"" + Escaped(trace.name) + "\" fill=\"" +
                      colour + "\" stroke=\"" + colour + "\"><path d=\"" + PathData(trace.path) +
                      "\" fill=\"none\" stroke-width=\"" + Whole(trace.path.width).toUtf8() +
-                     "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>";
+                     (trace.path.round ? "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>"
+                                       : "\" stroke-linejoin=\"bevel\"/>");
     const QByteArray radius = Whole(trace.radius).toUtf8();
     for (const QPointF &dot : trace.dots) {
         svg += "<circle cx=\"";
@@ -181,6 +183,11 @@ QByteArray ChartPicture::Svg() const {
     return svg + "</svg>\n";
 }
 
+bool ChartPicture::Draws(const ChartPicture &other) const {
+    return width == other.width && height == other.height && background == other.background &&
+           font == other.font && items == other.items;
+}
+
 const ChartPicture::Slice *ChartPicture::Nearest(double x, double reach) const {
     const auto after = std::lower_bound(slices.begin(), slices.end(), x,
                                         [](const Slice &slice, double x) { return slice.x < x; });
@@ -208,9 +215,10 @@ QString ChartPicture::Tip(const Slice &slice) const {
         lines << QStringLiteral("%1 : %2").arg(readings.at(r), shown);
     }
     lines << QStringLiteral("Statut : %1")
-                 .arg(slice.mark == Mark::Failed    ? QStringLiteral("échec")
-                      : slice.mark == Mark::Skipped ? QStringLiteral("créneau sauté")
-                                                    : QStringLiteral("ok"));
+                 .arg(slice.mark == Mark::Failed     ? QStringLiteral("échec")
+                      : slice.mark == Mark::Doubtful ? QStringLiteral("douteux")
+                      : slice.mark == Mark::Skipped  ? QStringLiteral("créneau sauté")
+                                                     : QStringLiteral("ok"));
     return lines.join(QLatin1Char('\n'));
 }
 

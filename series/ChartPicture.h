@@ -29,6 +29,7 @@ public:
         double width = 1;
         Precision precision = Precision::Whole;
         bool alone = false; // the SVG file ends a line of its text after it
+        bool operator==(const Line &) const = default;
     };
     struct Text {
         QPointF at; // the start, middle or end of its baseline, as `anchor` says
@@ -39,11 +40,13 @@ public:
         double rotation = 0; // degrees, clockwise, about `at`
         QString name;        // its class in the SVG file
         Precision precision = Precision::Whole;
+        bool operator==(const Text &) const = default;
     };
     // The plotting area, framed: the times and values below are given at its edges.
     struct Area {
         QRectF rect;
         QString stroke;
+        bool operator==(const Area &) const = default;
     };
     // Straight pieces through points, each piece apart. `round`: round caps and joins, so that a
     // piece of one point is a dot as wide as the line; flat ends otherwise. `ticks`: each piece
@@ -56,6 +59,7 @@ public:
         bool round = false;
         bool ticks = false;
         QString name; // its class in the SVG file
+        bool operator==(const Path &) const = default;
     };
     // A reading's line: its path and dots of `radius` at its points, in its colour.
     struct Trace {
@@ -64,14 +68,16 @@ public:
         Path path;
         std::vector<QPointF> dots;
         double radius = 2.5;
+        bool operator==(const Trace &) const = default;
     };
     using Item = std::variant<Line, Text, Area, Path, Trace>;
 
     enum class Scale { Byte, Clock, State };
-    enum class Mark { None, Failed, Skipped };
+    // Doubtful: the exchange read its values, but characters came after them.
+    enum class Mark { None, Failed, Skipped, Doubtful };
     // A slice of time with rows: where it lies across, the time of its last row, its readings'
-    // last values (none where it has none), and whether a row of it failed or its slot was
-    // skipped.
+    // last values (none where it has none), and the gravest of its marks: a row that failed, a
+    // doubtful one, a skipped slot.
     struct Slice {
         double x = 0;
         double seconds = 0;
@@ -94,6 +100,8 @@ public:
     std::vector<Slice> slices; // in the order of x
 
     QByteArray Svg() const;
+    // Whether `other` draws the same picture, whatever its slices tell.
+    bool Draws(const ChartPicture &other) const;
     // The slice nearest across to `x`, within `reach`: none where none is.
     const Slice *Nearest(double x, double reach) const;
     // What a view says of a slice: its time, each reading's value, and its status.

@@ -13,7 +13,8 @@ WriteMode Mode(CsvFile::Existing existing) {
 
 } // namespace
 
-CsvFile::CsvFile(const QString &path, const QList<QByteArray> &headers, Existing existing)
+CsvFile::CsvFile(const QString &path, const QList<QByteArray> &headers, Existing existing,
+                 const QString &formChoice)
     : path_(path), file_(path, Mode(existing)) {
     if (file_.Size() > 0 && existing == Existing::Refuse)
         Fail(QStringLiteral("le fichier n'est pas vide ; --ajouter pour y ajouter les lignes, "
@@ -21,17 +22,18 @@ CsvFile::CsvFile(const QString &path, const QList<QByteArray> &headers, Existing
     if (file_.Size() == 0)
         Row(headers.first());
     else
-        CheckHeader(headers);
+        CheckHeader(headers, formChoice);
 }
 
 // Rows are appended only under the same header, after a whole row.
-void CsvFile::CheckHeader(const QList<QByteArray> &headers) {
+void CsvFile::CheckHeader(const QList<QByteArray> &headers, const QString &formChoice) {
     for (header_ = 0; header_ < headers.size(); ++header_)
         if (file_.Read(0, headers.at(header_).size()) == headers.at(header_))
             break;
     if (header_ == headers.size())
         Fail(QStringLiteral("son en-tête n'est pas celui de cette série (même commande, même "
-                            "forme, --tableur ou non) ; rien n'y a été ajouté"));
+                            "forme, %1) ; rien n'y a été ajouté")
+                 .arg(formChoice));
     if (file_.Read(file_.Size() - 2, 2) != "\r\n" || !EndsOutsideQuotes())
         Fail(QStringLiteral("il ne finit pas par une ligne entière ; rien n'y a été ajouté"));
 }

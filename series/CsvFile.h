@@ -19,13 +19,15 @@ public:
 
     // Opens `path` ("-": the standard output) so that it starts with one of `headers`, the first
     // line as written (with the byte-order mark of its form, if any): a new file with the first,
-    // a file appended to with any (an older form of the same rows).
-    CsvFile(const QString &path, const QList<QByteArray> &headers, Existing existing);
+    // a file appended to with any (an older form of the same rows). `formChoice` is where the
+    // program lets the user choose the form, for the message that refuses a file of another.
+    CsvFile(const QString &path, const QList<QByteArray> &headers, Existing existing,
+            const QString &formChoice);
     void Row(const QByteArray &line);
     qsizetype Header() const { return header_; } // which of the headers the file has
 
 private:
-    void CheckHeader(const QList<QByteArray> &headers);
+    void CheckHeader(const QList<QByteArray> &headers, const QString &formChoice);
     bool EndsOutsideQuotes() const;
     [[noreturn]] void Fail(const QString &why) const;
 

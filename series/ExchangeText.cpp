@@ -175,7 +175,7 @@ QStringList Values(ExchangeId id, const TransactionOutcome &outcome, Result resu
     QStringList values;
     const QList<Column> columns = Columns(id);
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (result != Result::Ok)
+        if (result != Result::Ok && result != Result::Doubtful)
             values << QString();
         else if (columns.at(i).number)
             values << QString::number(outcome.replies.at(i).toInt(nullptr, 16));

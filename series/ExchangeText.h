@@ -53,7 +53,8 @@ struct Column {
     bool number = false;
 };
 QList<Column> Columns(ExchangeId id);
-// The replies of a judged exchange in the columns' form; empty fields when it failed.
+// The replies of a judged exchange in the columns' form; empty fields when it failed. A doubtful
+// exchange read its replies whole and on time: it keeps them.
 QStringList Values(ExchangeId id, const TransactionOutcome &outcome, Result result);
 
 } // namespace ExchangeText

@@ -32,9 +32,10 @@ void SeriesChart::Row(const SeriesRow &row) {
     for (qsizetype i = 0; i < columns.size(); ++i)
         values << Chart::Value(columns.at(i).name, row.values.value(i).toUtf8());
     chart_->Add(row.elapsedMs / 1000.0, values,
-                row.result == Result::Ok        ? Chart::Mark::None
-                : row.result == Result::Skipped ? Chart::Mark::Skipped
-                                                : Chart::Mark::Failed,
+                row.result == Result::Ok         ? Chart::Mark::None
+                : row.result == Result::Skipped  ? Chart::Mark::Skipped
+                : row.result == Result::Doubtful ? Chart::Mark::Doubtful
+                                                 : Chart::Mark::Failed,
                 row.slot, row.time);
     // Once it fails, each row tries it only once, so as not to delay the grid.
     Save(failure_.isEmpty() ? Tries : 1);

@@ -14,9 +14,10 @@ QList<QByteArray> Headers(const CsvDialect &dialect, ExchangeId exchange) {
 } // namespace
 
 SeriesCsv::SeriesCsv(const QString &path, CsvDialect::Kind kind, CsvFile::Existing existing,
-                     ExchangeId exchange, const QString &command, const QDateTime &run)
+                     ExchangeId exchange, const QString &command, const QDateTime &run,
+                     const QString &formChoice)
     : dialect_(kind), exchange_(exchange), command_(command), run_(dialect_.Time(run)),
-      file_(path, Headers(dialect_, exchange), existing) {}
+      file_(path, Headers(dialect_, exchange), existing, formChoice) {}
 
 QStringList SeriesCsv::Header(ExchangeId exchange) {
     using namespace CsvColumns;
@@ -40,4 +41,16 @@ void SeriesCsv::Row(const SeriesRow &row) {
     if (file_.Header() == 0)
         fields << run_;
     file_.Row(dialect_.Line(fields));
+    if (row.discarded >= 0)
+        ++exchanges_;
+}
+
+QString SeriesCsv::Stopped(const QString &why, qint64 exchanges) const {
+    const qint64 unwritten = exchanges - exchanges_;
+    if (unwritten <= 0)
+        return why;
+    return QStringLiteral("%1 ; %2 échange(s) de plus ont eu lieu avec la carte sans être "
+                          "écrits dans le fichier")
+        .arg(why)
+        .arg(unwritten);
 }

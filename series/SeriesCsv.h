@@ -15,9 +15,14 @@
 // column, is appended to in its own form. Failures raise Exception.
 class SeriesCsv : public SeriesObserver {
 public:
+    // `formChoice`: as CsvFile takes it.
     SeriesCsv(const QString &path, CsvDialect::Kind kind, CsvFile::Existing existing,
-              ExchangeId exchange, const QString &command, const QDateTime &run);
+              ExchangeId exchange, const QString &command, const QDateTime &run,
+              const QString &formChoice);
     void Row(const SeriesRow &row) override;
+    // The failure `why` that stopped the series after `exchanges` exchanges, with how many of
+    // them the board answered but the file holds no row for.
+    QString Stopped(const QString &why, qint64 exchanges) const;
     // The names of the columns of a series of `exchange`, "série" included.
     static QStringList Header(ExchangeId exchange);
 
@@ -27,4 +32,5 @@ private:
     QString command_;
     QString run_;
     CsvFile file_;
+    qint64 exchanges_ = 0; // rows written that hold an exchange
 };

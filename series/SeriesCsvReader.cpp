@@ -69,7 +69,8 @@ Chart SeriesCsvReader::Read(const QString &path, Skipped &skipped) {
 
 SeriesCsvReader::SeriesCsvReader(const QString &path, Skipped &skipped)
     : path_(path), skipped_(skipped), ok_(ExchangeText::Name(ExchangeText::Result::Ok).toUtf8()),
-      skip_(ExchangeText::Name(ExchangeText::Result::Skipped).toUtf8()) {}
+      skip_(ExchangeText::Name(ExchangeText::Result::Skipped).toUtf8()),
+      doubt_(ExchangeText::Name(ExchangeText::Result::Doubtful).toUtf8()) {}
 
 void SeriesCsvReader::Header(const QStringList &header) {
     time_ = header.indexOf(CsvColumns::Time);
@@ -119,9 +120,10 @@ void SeriesCsvReader::Row(const CsvDialect::Reader &reader, qint64 line) {
     const std::optional<qint64> slotted = numbered ? std::optional(number) : std::nullopt;
     const bool starts = zone_ >= 0 && chart_->Starts(*seconds, slotted);
     if (!chart_->Add(*seconds, values_,
-                     state == ok_     ? Chart::Mark::None
-                     : state == skip_ ? Chart::Mark::Skipped
-                                      : Chart::Mark::Failed,
+                     state == ok_      ? Chart::Mark::None
+                     : state == skip_  ? Chart::Mark::Skipped
+                     : state == doubt_ ? Chart::Mark::Doubtful
+                                       : Chart::Mark::Failed,
                      slotted,
                      starts ? Clock(when, CsvDialect::Unquoted(field[zone_])) : QDateTime()))
         return LeaveOut(line, QStringLiteral("illisible (temps (s) au-delà de l'axe)"),

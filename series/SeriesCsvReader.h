@@ -48,5 +48,6 @@ private:
     QList<std::optional<double>> values_;
     QByteArray ok_;
     QByteArray skip_;
+    QByteArray doubt_;
     bool titled_ = false;
 };

@@ -29,9 +29,9 @@ struct SeriesPlan {
 // ending; when the board is busy beyond that, the slot is skipped and never made up. The
 // characters that come outside any exchange are discarded before the next one and counted in its
 // row; those that come during an exchange's lockout, after its reads, may be its reply come late
-// or a reply that the exchange took for its own: its row is doubtful and holds them. Each row
-// goes to the observers in order, once its lockout is over, and never delays an exchange that is
-// due.
+// or a reply that the exchange took for its own: its row is doubtful, holds them and keeps the
+// values it read. Each row goes to the observers in order, once its lockout is over, and never
+// delays an exchange that is due.
 //
 // The series goes in steps that never wait: each does what is due and tells when the next one
 // is. A program with an event loop runs each step from a timer (SeriesStepper), so that no loop

@@ -1474,7 +1474,8 @@ void TestCli::portsWithTheirStableNames() {
 }
 
 // Characters sent after the reply (in excess, or late, during the board's second) make the row
-// doubtful, with no reading, and stay in its "reçu", noted in the journal. Those sent after the
+// doubtful, keeping the readings its exchange read, and stay in its "reçu", noted in the journal;
+// the chart draws the readings and marks each such row. Those sent after the
 // board's second and before the next slot are set aside by the next exchange, counted in its
 // "écartés" and noted: no row takes them for its own echo or reply.
 void TestCli::strayCharactersShiftNoReading_data() {
@@ -1500,10 +1501,11 @@ void TestCli::strayCharactersShiftNoReading() {
     board.start();
     const QString csvPath = dir.filePath("pression.csv");
     const QString journal = dir.filePath("journal.txt");
+    const QString chart = dir.filePath("pression.svg");
     QProcess process;
     Start(process, Arguments(dir, board,
                              {"pression", "--repeter", "4", "--intervalle", interval, "--csv",
-                              csvPath, "--journal", journal}));
+                              csvPath, "--journal", journal, "--graphique", chart}));
     // A new pressure for each exchange, set once its reply is sent (its two stray characters
     // may come later).
     QList<int> pressures;
@@ -1524,14 +1526,21 @@ void TestCli::strayCharactersShiftNoReading() {
         const QString pressure = QString("%1").arg(pressures.at(row - 1), 2, 16).toUpper();
         const QString reply = QString("02 %1 %2").arg(rumble, pressure);
         QCOMPARE(Field(csv, row, "statut"), QString(inTheSecond ? "douteux" : "ok"));
-        QCOMPARE(Field(csv, row, "pression"),
-                 inTheSecond ? QString() : QString::number(pressures.at(row - 1)));
+        QCOMPARE(Field(csv, row, "ronflement"), QString::number(rumble.toInt(nullptr, 16)));
+        QCOMPARE(Field(csv, row, "pression"), QString::number(pressures.at(row - 1)));
         QCOMPARE(Field(csv, row, "reçu"), inTheSecond ? reply + ' ' + stray : reply);
         QCOMPARE(Field(csv, row, "écartés"), QString(inTheSecond || row == 1 ? "0" : "2"));
     }
     const QString notes = QString::fromUtf8(ReadFile(journal));
     QCOMPARE(notes.count("2 caractère(s) reçu(s) après la réponse"), inTheSecond ? 4 : 0);
     QCOMPARE(notes.count("2 caractère(s) écarté(s) avant l'échange"), inTheSecond ? 0 : 3);
+    const QString svg = QString::fromUtf8(ReadFile(chart));
+    const QRegularExpression doubtful("<path class=\"douteux\" d=\"([^\"]*)\"");
+    const QRegularExpressionMatch marks = doubtful.match(svg);
+    QCOMPARE(marks.hasMatch() ? marks.captured(1).count('M') : 0, inTheSecond ? 4 : 0);
+    QCOMPARE(svg.contains("douteux (4)"), inTheSecond);
+    QCOMPARE(svg.count("class=\"lecture\""), 2);
+    QCOMPARE(svg.count("<circle"), 8); // a dot for each reading of each row
 }
 
 // A reply with fewer characters than the exchange expects, or that is not hexadecimal digits,
@@ -1735,7 +1744,10 @@ void TestCli::lateReplyMakesItsRowDoubtful() {
         const QString status = Field(csv, row, "statut");
         QVERIFY2(status == "ok" || status == "douteux", qPrintable(status));
         doubtfulRows += status == "douteux";
-        QCOMPARE(Field(csv, row, "pression"), status == "ok" ? QString("127") : QString());
+        // A doubtful row keeps what its exchange read: its own reply, or the late one it took.
+        const QString pressure = Field(csv, row, "pression");
+        QVERIFY2(pressure == "127" || (status == "douteux" && pressure == "255"),
+                 qPrintable(status + ' ' + pressure));
         characters += Field(csv, row, "reçu").remove(' ').size();
         characters += Field(csv, row, "écartés").toInt();
     }
@@ -2782,7 +2794,8 @@ void TestCli::closedPipeAndSizeLimitAreErrors_data() {
 }
 
 // A file-size limit and a pipe nobody reads any more are errors like a full disk: whole rows
-// only, a clear message, exit 4, and the port is free again.
+// only, a clear message that counts the exchanges the file has no row for, exit 4, and the port
+// is free again.
 void TestCli::closedPipeAndSizeLimitAreErrors() {
     QFETCH(bool, pipe);
     QTemporaryDir dir;
@@ -2792,6 +2805,7 @@ void TestCli::closedPipeAndSizeLimitAreErrors() {
     WriteSeriesCsv(dir, board, csvPath);
     const rlim_t limit = static_cast<rlim_t>(ReadFile(csvPath).size() + 20);
     QVERIFY(QFile::remove(csvPath));
+    const std::size_t before = board.received().size();
     QProcess process;
     process.setChildProcessModifier([pipe, limit] {
         if (pipe) {
@@ -2815,6 +2829,12 @@ void TestCli::closedPipeAndSizeLimitAreErrors() {
         const Csv csv = ReadCsv(ReadFile(csvPath));
         ExpectWholeRows(csv, "pression");
         QCOMPARE(csv.rows.size(), 2);
+        // Two characters for each command the board took.
+        const auto exchanges = static_cast<qsizetype>((board.received().size() - before) / 2);
+        const QString unwritten = QString("%1 échange(s) de plus ont eu lieu avec la carte sans "
+                                          "être écrits dans le fichier")
+                                      .arg(exchanges - (csv.rows.size() - 1));
+        QVERIFY2(exchanges > 1 && run.err.contains(unwritten), qPrintable(run.err));
     }
     QCOMPARE(Cli(Arguments(dir, board, {"echo"})).status, 0);
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Renders a series' SVG chart with rsvg-convert at two sizes and checks that the points drawn
 are the CSV's readings: at each row's time and value, on axes that end at the given time and
-value, the pixel has its reading's colour; each failed exchange and skipped slot has its mark, a
-failure's big enough to be seen from across a room at 100 % (a red tick of 4 by 16 pixels at
-least). Usage:
+value, the pixel has its reading's colour, doubtful rows' too; each failed exchange, doubtful
+one and skipped slot has its mark, a failure's and a doubt's big enough to be seen from across a
+room at 100 % (a red or amber tick of 4 by 16 pixels at least). Usage:
     check_chart.py SERIES.csv SERIES.svg WORKDIR LAST_SECOND LAST_VALUE"""
 
 import csv
@@ -61,12 +61,15 @@ def main():
     texts = ' '.join(''.join(t.itertext()) for t in root.iter(f'{SVG}text'))
     assert 'Temps écoulé (s)' in texts and "Valeur de l'octet" in texts, texts
     marks = {p.get('class'): (p.get('d') or '').count('M') for p in root.iter(f'{SVG}path')
-             if p.get('class') in ('échecs', 'sautés')}
+             if p.get('class') in ('échecs', 'sautés', 'douteux')}
     skipped = sum(row['statut'] == 'créneau sauté' for row in rows)
-    failed = sum(row['statut'] not in ('ok', 'créneau sauté') for row in rows)
-    assert marks == {'échecs': failed, 'sautés': skipped}, (marks, failed, skipped)
-    failed_colour = colour(next(p.get('stroke') for p in root.iter(f'{SVG}path')
-                                if p.get('class') == 'échecs'))
+    doubtful = sum(row['statut'] == 'douteux' for row in rows)
+    failed = sum(row['statut'] not in ('ok', 'créneau sauté', 'douteux') for row in rows)
+    # A chart without doubtful rows has no mark for them.
+    expected = {'échecs': failed, 'sautés': skipped} | ({'douteux': doubtful} if doubtful else {})
+    assert marks == expected, (marks, expected)
+    mark_colours = {p.get('class'): colour(p.get('stroke')) for p in root.iter(f'{SVG}path')
+                    if p.get('class') in ('échecs', 'douteux')}
     for zoom in (1, 2):
         png = f'{work}/graphique-{zoom}.png'
         subprocess.run(['rsvg-convert', '-z', str(zoom), '-o', png, svg_path], check=True)
@@ -74,7 +77,7 @@ def main():
         assert picture.size == (960 * zoom, 540 * zoom), picture.size
         hidden = 0
         for row in rows:
-            if row['statut'] != 'ok':
+            if row['statut'] not in ('ok', 'douteux'):
                 continue
             seconds = float(row['temps (s)'].replace(',', '.'))
             x = (x0 + seconds / t1 * width) * zoom
@@ -93,13 +96,14 @@ def main():
         for row in rows:
             if row['statut'] in ('ok', 'créneau sauté'):
                 continue
+            wanted = mark_colours['douteux' if row['statut'] == 'douteux' else 'échecs']
             x = round((x0 + float(row['temps (s)'].replace(',', '.')) / t1 * width) * zoom)
-            red = sum(covered(picture.getpixel((x + dx, y))[:3], failed_colour)
-                      for dx in range(-4 * zoom, 4 * zoom + 1)
-                      for y in range(0, round(y0 * zoom)))
-            assert red >= 64 * zoom * zoom, (zoom, row['créneau'], red)
-    print(f'graphique : {len(rows)} lignes, {failed} échecs, {skipped} créneaux sautés, '
-          'points aux valeurs du CSV')
+            marked = sum(covered(picture.getpixel((x + dx, y))[:3], wanted)
+                         for dx in range(-4 * zoom, 4 * zoom + 1)
+                         for y in range(0, round(y0 * zoom)))
+            assert marked >= 64 * zoom * zoom, (zoom, row['créneau'], row['statut'], marked)
+    print(f'graphique : {len(rows)} lignes, {failed} échecs, {doubtful} douteuses, {skipped} '
+          'créneaux sautés, points aux valeurs du CSV')
 
 
 if __name__ == '__main__':

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Reads the two forms of a series' CSV file with the readers their users have: Python's csv,
 pandas, and LibreOffice Calc in the French locale (one conversion for both files, as a user
-who tells the import to split on "," or ";"). The readings must be numbers equal to the CSV's,
-the time a date-time, and no cell a formula. Usage:
+who tells the import to split on "," or ";" and, as the README says, to take the columns of
+bytes as text). The readings must be numbers equal to the CSV's, doubtful rows' too, the time a
+date-time, the bytes sent text as written, and no cell a formula. Usage:
     check_readers.py WORKDIR RFC.csv SPREADSHEET.csv"""
 
 import csv
@@ -18,6 +19,8 @@ TABLE = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
 OFFICE = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
 TEXT = '{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'
 READINGS = ['ronflement', 'pression']
+# The rows whose exchange read its values.
+READ = ('ok', 'douteux')
 
 
 def python_rows(path, spreadsheet):
@@ -37,7 +40,7 @@ def check_pandas(path, spreadsheet, rows):
     assert times.notna().all()
     for index, row in enumerate(rows):
         for name in READINGS:
-            if row['statut'] == 'ok':
+            if row['statut'] in READ:
                 assert frame[name][index] == int(row[name]), (index, name)
             else:
                 assert pandas.isna(frame[name][index]), (index, name)
@@ -65,9 +68,14 @@ def check_calc(fods, rows):
         assert heure.get(OFFICE + 'value-type') == 'date', (index, heure.attrib)
         for name in READINGS:
             cell = found[column[name]]
-            if row['statut'] == 'ok':
+            if row['statut'] in READ:
                 assert cell.get(OFFICE + 'value-type') == 'float', (index, name, cell.attrib)
                 assert float(cell.get(OFFICE + 'value')) == int(row[name]), (index, name)
+        sent = found[column['envoyé']]
+        if not row['envoyé']:
+            continue  # a skipped slot sent nothing
+        assert sent.get(OFFICE + 'value-type') == 'string', (index, sent.attrib)
+        assert ''.join(sent.itertext()).strip() == row['envoyé'], (index, row['envoyé'])
 
 
 def main():
@@ -81,14 +89,18 @@ def main():
         assert rows, path
         check_pandas(path, is_spreadsheet, rows)
     environment = dict(os.environ, LANG='fr_FR.UTF-8', LC_ALL='fr_FR.UTF-8')
+    # The columns of bytes as text, by their place from 1 (both forms have the same columns).
+    header = list(python_rows(rfc, False)[0].keys())
+    text = '/'.join(f'{header.index(name) + 1}/2' for name in ('envoyé', 'reçu'))
     subprocess.run(['soffice', f'-env:UserInstallation=file://{work}/profil-libreoffice',
                     '--headless', '--convert-to', 'fods', '--outdir', f'{work}/calc',
-                    '--infilter=CSV:44/59,34,76,1,,1036,false,true', rfc, spreadsheet],
+                    f'--infilter=CSV:44/59,34,76,1,{text},1036,false,true', rfc, spreadsheet],
                    check=True, env=environment, stdout=subprocess.DEVNULL)
     for path, is_spreadsheet in forms.items():
         name = re.sub(r'\.csv$', '.fods', os.path.basename(path))
         check_calc(f'{work}/calc/{name}', python_rows(path, is_spreadsheet))
-    print('csv, pandas et LibreOffice (fr_FR) : nombres, date et heure, aucune formule')
+    print('csv, pandas et LibreOffice (fr_FR) : nombres, date et heure, octets en texte, '
+          'aucune formule')
 
 
 if __name__ == '__main__':

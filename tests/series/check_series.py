@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks a pressure series written by velanor-cli against the board's own traffic log: every
-row whose status is "ok" holds the readings the board sent in answer to that row's exchange;
-the slots follow each other; no exchange starts before its slot; the program's exit status is
-its gravest row's. Prints the number of rows, of each status, and the largest distance from the
+row whose status is "ok" or "douteux" holds the readings the board sent in answer to that row's
+exchange; the slots follow each other; no exchange starts before its slot; the program's exit
+status is its gravest row's. Prints the number of rows, of each status, and the largest distance from the
 grid. Usage:
     check_series.py SERIES.csv BOARD.log INTERVAL EXIT_STATUS"""
 
@@ -76,11 +76,12 @@ def main():
     if len(exchanges) != len(answers):
         faults.append(f'{len(exchanges)} échanges dans le CSV, {len(answers)} pour la carte')
     for row, answer in zip(exchanges, answers):
-        if row['statut'] != 'ok':
+        if row['statut'] not in ('ok', 'douteux'):
             continue
         expected = (answer[2:4], answer[4:6])
         if not answer.startswith('02') or len(answer) < 6:
-            faults.append(f"créneau {row['créneau']} : ok, mais la carte a envoyé {answer!r}")
+            faults.append(f"créneau {row['créneau']} : {row['statut']}, mais la carte a envoyé "
+                          f"{answer!r}")
         elif (int(row['ronflement']), int(row['pression'])) != tuple(int(b, 16) for b in expected):
             faults.append(f"créneau {row['créneau']} : {row['ronflement']} {row['pression']}, "
                           f"la carte a envoyé {answer!r}")

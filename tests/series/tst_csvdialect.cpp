@@ -65,6 +65,9 @@ void Put(const QString &path, const QByteArray &bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// How a program names the choice of the form, for the message that refuses another form's file.
+const QString FormChoice = QStringLiteral("--tableur ou non");
+
 // A moment of a zone an hour and a half behind UTC, with milliseconds, for the time columns.
 QDateTime Moment() {
     return QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9, 7), QTimeZone(-(5 * 3600 + 30 * 60)));
@@ -210,7 +213,7 @@ void TestCsvDialect::seriesFileHeaderAndRow() {
     QVERIFY(header.contains(CsvColumns::Zone));
     {
         SeriesCsv csv(path, Kind(kind), CsvFile::Existing::Refuse, ExchangeId::EchoTest,
-                      "echo, \"deux\"", Moment());
+                      "echo, \"deux\"", Moment(), FormChoice);
         SeriesRow row;
         row.slot = 3;
         row.elapsedMs = 1500;
@@ -234,7 +237,8 @@ void TestCsvDialect::seriesFileHeaderAndRow() {
     QCOMPARE(ReaderRows(Contents(path)), expected);
 
     // One more run, appended: its rows under the same header.
-    SeriesCsv(path, Kind(kind), CsvFile::Existing::Append, ExchangeId::EchoTest, "echo", Moment())
+    SeriesCsv(path, Kind(kind), CsvFile::Existing::Append, ExchangeId::EchoTest, "echo", Moment(),
+              FormChoice)
         .Row(SeriesRow{});
     QCOMPARE(PythonRows(path, Kind(kind)).size(), 3);
     QCOMPARE(PythonRows(path, Kind(kind)).first(), header);
@@ -246,7 +250,8 @@ void TestCsvDialect::appending_data() {
     QTest::addColumn<int>("existing");
     QTest::addColumn<QString>("error"); // empty: the row is appended
     const QString otherHeader = "son en-tête n'est pas celui de cette série (même commande, même "
-                                "forme, --tableur ou non) ; rien n'y a été ajouté";
+                                "forme, " +
+                                FormChoice + ") ; rien n'y a été ajouté";
     const int rfc = int(Kind::Rfc4180), sheet = int(Kind::Spreadsheet);
     const int append = int(CsvFile::Existing::Append), refuse = int(CsvFile::Existing::Refuse);
     QTest::newRow("same form, same exchange") << rfc << "same" << append << QString();
@@ -309,7 +314,7 @@ void TestCsvDialect::appending() {
     QString why;
     try {
         SeriesCsv(path, Kind(kind), CsvFile::Existing(existing), ExchangeId::EchoTest, "echo",
-                  Moment())
+                  Moment(), FormChoice)
             .Row(SeriesRow{});
     } catch (const Exception &raised) {
         why = raised.Message();

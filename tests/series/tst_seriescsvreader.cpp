@@ -20,7 +20,8 @@ constexpr int GoodRows = 3;
 // A pressure series of GoodRows rows as the series writes it, started at 14:05:09.
 void WriteSeries(const QString &path, Kind kind) {
     const QDateTime start(QDate(2026, 3, 1), QTime(14, 5, 9, 7), QTimeZone(3600));
-    SeriesCsv csv(path, kind, CsvFile::Existing::Refuse, ExchangeId::Pressure, "pression", start);
+    SeriesCsv csv(path, kind, CsvFile::Existing::Refuse, ExchangeId::Pressure, "pression", start,
+                  QStringLiteral("--tableur ou non"));
     for (int slot = 0; slot < GoodRows; ++slot) {
         SeriesRow row;
         row.slot = slot;

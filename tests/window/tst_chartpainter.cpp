@@ -29,14 +29,17 @@ namespace {
 using Mark = Chart::Mark;
 using Values = QList<std::optional<double>>;
 
-// A pressure series: two readings, a failure (no values), a skipped slot, a row missing one
-// reading.
+// A pressure series: two readings, a failure (no values), a skipped slot, a doubtful row (with
+// its values), a row missing one reading.
 Chart Pressure(int rows) {
     Chart chart(Chart::Title(QStringLiteral("pression"), QStringLiteral("2026-12-16 09:00:00")),
                 {QStringLiteral("ronflement"), QStringLiteral("pression")});
     for (int row = 0; row < rows; ++row) {
-        const Mark mark = row % 13 == 5 ? Mark::Failed : row % 17 == 9 ? Mark::Skipped : Mark::None;
-        const bool read = mark == Mark::None;
+        const Mark mark = row % 13 == 5   ? Mark::Failed
+                          : row % 17 == 9 ? Mark::Skipped
+                          : row % 19 == 7 ? Mark::Doubtful
+                                          : Mark::None;
+        const bool read = mark == Mark::None || mark == Mark::Doubtful;
         chart.Add(row,
                   {read ? Values::value_type(row * 37 % 256) : std::nullopt,
                    read && row % 11 != 3 ? Values::value_type(row * 5 % 256) : std::nullopt},
@@ -252,6 +255,19 @@ qsizetype Inked(const QList<ChartPicture> &pictures, const QImage &rendered) {
     return inked;
 }
 
+// Counts the paint events of the object it filters.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int &paints) : paints_(paints) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        paints_ += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int &paints_;
+};
+
 } // namespace
 
 class TestChartPainter : public QObject {
@@ -268,6 +284,7 @@ private slots:
     void viewPaintsThePicture();
     void textLaidOutAtItsSize_data();
     void textLaidOutAtItsSize();
+    void viewRepaintsOnlyWhatIsDrawnAnew();
 };
 
 void TestChartPainter::paintedAsTheSvgShows_data() {
@@ -276,6 +293,8 @@ void TestChartPainter::paintedAsTheSvgShows_data() {
     QTest::newRow("pression") << std::function<Chart()>([] { return Pressure(30); }) << true;
     QTest::newRow("pression, 3000 lignes")
         << std::function<Chart()>([] { return Pressure(3000); }) << false;
+    QTest::newRow("pression, un jour")
+        << std::function<Chart()>([] { return Pressure(86400); }) << false;
     QTest::newRow("heure") << std::function<Chart()>(Clock) << false;
     QTest::newRow("esclaves") << std::function<Chart()>(Slaves) << true;
     QTest::newRow("deux départs") << std::function<Chart()>(TwoRuns) << true;
@@ -385,6 +404,8 @@ void TestChartPainter::tipTellsTheSliceUnderThePointer_data() {
                                << "Temps : 3 s\nronflement : 111\npression : —\nStatut : ok";
     QTest::newRow("failed") << pressure << 5.0
                             << "Temps : 5 s\nronflement : —\npression : —\nStatut : échec";
+    QTest::newRow("doubtful") << pressure << 7.0
+                              << "Temps : 7 s\nronflement : 3\npression : 35\nStatut : douteux";
     QTest::newRow("skipped") << pressure << 9.0
                              << "Temps : 9 s\nronflement : —\npression : —\nStatut : créneau "
                                 "sauté";
@@ -439,9 +460,44 @@ void TestChartPainter::viewTipsAtThePointer() {
     QApplication::sendEvent(&view, &help);
     QCOMPARE(QToolTip::text(), QStringLiteral("Temps : 5 s\nronflement : —\npression : —\n"
                                               "Statut : échec"));
+    // The chart grows under the pointer, which stays: the tip tells what now lies there.
+    const Chart longer = Pressure(100);
+    view.Show(longer);
+    const ChartPicture grown = longer.Picture();
+    const ChartPicture::Slice *under =
+        grown.Nearest(ChartPainter::Fit(grown, view.rect()).inverted().map(QPointF(at)).x(), 6);
+    QVERIFY(under);
+    QCOMPARE(QToolTip::text(), grown.Tip(*under));
+    QVERIFY(QToolTip::text() != QStringLiteral("Temps : 5 s\nronflement : —\npression : —\n"
+                                               "Statut : échec"));
     view.Clear();
     QApplication::sendEvent(&view, &help);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+// A row that changes nothing drawn costs no painting; one that does, a repaint.
+void TestChartPainter::viewRepaintsOnlyWhatIsDrawnAnew() {
+    ChartView view;
+    view.resize(960, 540);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int paints = 0;
+    PaintCounter counter(paints);
+    view.installEventFilter(&counter);
+    // A day's series, each column of the chart holding a few hundred rows: a row more falls in
+    // the last column, within the values it already spans; a failure adds a mark.
+    Chart chart = Pressure(86400);
+    view.Show(chart);
+    QTRY_VERIFY(paints > 0);
+    QTest::qWait(200);
+    const int shown = paints;
+    chart.Add(86399.5, {128, 159}, Mark::None, 86400);
+    view.Show(chart);
+    QTest::qWait(200);
+    QCOMPARE(paints, shown);
+    chart.Add(86399.6, {}, Mark::Failed, 86401);
+    view.Show(chart);
+    QTRY_COMPARE(paints, shown + 1);
 }
 
 // The view shows the picture as ChartPainter paints it, the new one after each Show, and

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -199,6 +200,11 @@ private slots:
     void chartSavedWhileTheSeriesRuns_data();
     void chartSavedWhileTheSeriesRuns();
     void pausedDisplayKeepsRecording();
+    void doubtfulRowsKeepTheirReadings();
+    void typedNameDecidesTheChartsForm_data();
+    void typedNameDecidesTheChartsForm();
+    void statusLineReturnsAfterANote();
+    void otherFormIsRefusedInTheWindowsWords();
     void fullDiskEndsTheSeriesOnce();
     void stalledFifoIsRefusedAsTheCsv();
     void stalledFifoIsRefusedAsTheJournal();
@@ -629,9 +635,170 @@ void TestSeriesWindow::pausedDisplayKeepsRecording() {
     QVERIFY(window.ChartArea->grab().toImage() != paused);
 }
 
+// A board that ends each reply with two characters more: every row is doubtful and keeps the
+// readings, in the file, the table and the chart, which marks each row as velanor-cli's does.
+void TestSeriesWindow::doubtfulRowsKeepTheirReadings() {
+    Bench bench;
+    bench.board.setPressure(0x12, 0xA7);
+    BoardSimulator::Faults extra;
+    extra.extra = "XY";
+    bench.board.setFaults(extra);
+    const QString csv = dir_.filePath("douteux.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 3, csv);
+    RunSeries(window, {});
+    const QString doubtful = ExchangeText::Name(Result::Doubtful);
+    const QStringList rows = PythonRows(csv);
+    QCOMPARE(rows.size(), 4);
+    // A busy machine may skip a slot, never the readings of the rows that have them.
+    int read = 0;
+    for (const QString &row : rows.mid(1)) {
+        if (row.section('|', 3, 3) == ExchangeText::Name(Result::Skipped))
+            continue;
+        QCOMPARE(row.section('|', 2), QString("pression|%1|18|167|02|02 12 A7 XY|0").arg(doubtful));
+        ++read;
+    }
+    QVERIFY(read >= 2);
+    QVERIFY2(window.Counts->text().contains(QString("%1 %2").arg(read).arg(doubtful)),
+             qPrintable(window.Counts->text()));
+    for (int row = 0; row < window.Rows->rowCount(); ++row)
+        if (window.Rows->item(row, 3)->text() == doubtful)
+            QCOMPARE(window.Rows->item(row, 4)->text() + ' ' + window.Rows->item(row, 5)->text(),
+                     QString("18 167"));
+    const QString saved = dir_.filePath("douteux.svg");
+    bool answered = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(saved);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTest::mouseClick(window.SaveChartButton, Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(saved));
+    const QString svg = QString::fromUtf8(Contents(saved));
+    QVERIFY(svg.contains(QString("%1 (%2)").arg(doubtful).arg(read)));
+    QCOMPARE(svg.count("<circle"), 2 * read); // each reading of each row drawn
+    const QString drawn = dir_.filePath("douteux-cli.svg");
+    QCOMPARE(QProcess::execute(VELANOR_CLI, {"graphique", csv, drawn}), 0);
+    QCOMPARE(Contents(saved), Contents(drawn));
+}
+
+void TestSeriesWindow::typedNameDecidesTheChartsForm_data() {
+    QTest::addColumn<int>("filter"); // 0: SVG, 1: PNG, chosen with the keyboard
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow(".png typed, SVG chosen") << 0 << "graphique.png"
+                                            << "graphique.png";
+    QTest::newRow(".svg typed, PNG chosen") << 1 << "graphique.svg"
+                                            << "graphique.svg";
+    QTest::newRow("no suffix, SVG chosen") << 0 << "graphique"
+                                           << "graphique.svg";
+    QTest::newRow("no suffix, PNG chosen") << 1 << "graphique"
+                                           << "graphique.png";
+}
+
+// In the chart's save dialog, the suffix typed decides the form, whatever the filter; a name
+// without one takes the filter's. Nothing else is written.
+void TestSeriesWindow::typedNameDecidesTheChartsForm() {
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    Bench bench;
+    SeriesWindow &window = Prepared(bench, "pression", 1, 1, QString());
+    RunSeries(window, {});
+    QTemporaryDir folder;
+    bool answered = false; // the watcher asks again until the dialog has gone
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(types && name);
+        QCOMPARE(types->currentIndex(), 0);
+        if (filter == 1)
+            QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(types->currentIndex(), filter);
+        // Pasted: typed, the path would bring up the completer's list, which takes the Return.
+        name->setText(folder.filePath(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTest::mouseClick(window.SaveChartButton, Qt::LeftButton);
+    const QString path = folder.filePath(written);
+    QTRY_VERIFY2(QFile::exists(path), qPrintable(window.Status->text()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    const QByteArray contents = Contents(path);
+    if (written.endsWith(".png"))
+        QVERIFY(contents.startsWith("\x89PNG\r\n"));
+    else
+        QVERIFY(contents.startsWith("<?xml") && contents.contains("<svg"));
+    QCOMPARE(window.Status->text(), "Graphique enregistré : " + path);
+}
+
+// A chart saved while the series runs is told for a moment; the status line then says again
+// that the series runs.
+void TestSeriesWindow::statusLineReturnsAfterANote() {
+    Bench bench;
+    SeriesWindow &window = Prepared(bench, "pression", 1, 12, QString());
+    const QString saved = dir_.filePath("note.svg");
+    bool answered = false;
+    bench.watcher.onDialog = [&](QWidget *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(saved);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    const QString running = "Série en cours : pression toutes les 1 s.";
+    const QString note = "Graphique enregistré : " + saved;
+    // Each text the status line shows, in turn, and when the note came and went.
+    QStringList seen;
+    QElapsedTimer clock;
+    qint64 noteMs = -1, backMs = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = window.Status->text();
+        if (!seen.isEmpty() && seen.last() == text)
+            return;
+        seen << text;
+        if (text == note)
+            noteMs = clock.elapsed();
+        else if (noteMs >= 0 && backMs < 0)
+            backMs = clock.elapsed();
+    });
+    clock.start();
+    watch.start(20);
+    RunSeries(window, {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }}});
+    QVERIFY2(seen.indexOf(note) > 0 && seen.value(seen.indexOf(note) + 1) == running,
+             qPrintable(seen.join(" | ")));
+    QVERIFY(backMs - noteMs >= SeriesWindow::NoteMs - 20);
+}
+
+// Rows appended to a file of the other form are refused in the window's own words, never the
+// command line's.
+void TestSeriesWindow::otherFormIsRefusedInTheWindowsWords() {
+    Bench bench;
+    const QString csv = dir_.filePath("forme.csv");
+    SeriesWindow &window = Prepared(bench, "pression", 1, 1, csv);
+    window.Dialect->setCurrentIndex(1);
+    RunSeries(window, {});
+    const QByteArray before = Contents(csv);
+    window.Dialect->setCurrentIndex(0);
+    bench.watcher.Mark();
+    // The watcher answers the question with its first button: the rows are to be appended.
+    QTest::mouseClick(window.StartButton, Qt::LeftButton);
+    QTRY_COMPARE(bench.watcher.boxes.size(), 2);
+    const QString told = bench.watcher.boxes.at(1).text;
+    QVERIFY2(told.contains("choisie dans « Forme »") && !told.contains("--"), qPrintable(told));
+    QCOMPARE(Contents(csv), before);
+    QVERIFY(!window.Running());
+}
+
 // The disk fills up during the series, once the first row is in the file (it is written while
-// the second exchange's second runs, a second before the next row): told once, the file holds
-// the whole rows before, and the window shows them.
+// the second exchange's second runs, a second before the next row): told once, with the
+// exchanges the file has no row for; the file holds the whole rows before, and the window shows
+// them.
 void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     Bench bench;
     const QString csv = dir_.filePath("full.csv");
@@ -658,6 +825,15 @@ void TestSeriesWindow::fullDiskEndsTheSeriesOnce() {
     QVERIFY2(told.startsWith("Série arrêtée après 1 ligne(s) : " + csv), qPrintable(told));
     QCOMPARE(window.Status->text(), told);
     QVERIFY(Contents(csv).endsWith("\r\n"));
+    // Two characters for each command the board took; a row for each but a skipped slot's.
+    const QStringList statuses = Statuses(PythonRows(csv));
+    const auto written =
+        static_cast<int>(statuses.size() - statuses.count(ExchangeText::Name(Result::Skipped)));
+    const auto exchanges = static_cast<int>(bench.board.received().size() / 2);
+    QVERIFY2(exchanges > 1 && told.endsWith(QString("%1 échange(s) de plus ont eu lieu avec la "
+                                                    "carte sans être écrits dans le fichier.")
+                                                .arg(exchanges - written)),
+             qPrintable(told));
     QCOMPARE(Statuses(PythonRows(csv)), QStringList({"ok"}));
     QCOMPARE(window.Rows->rowCount(), 1);
 }
