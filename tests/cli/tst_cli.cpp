@@ -858,7 +858,7 @@ void TestCli::singleReadingThatLosesItsPortNamesIt() {
     const Run run = Finish(process, 10000);
     QCOMPARE(run.status, 3);
     const QString named = "velanor-cli : " + QString::fromStdString(board.slavePath()) +
-                          " : ReadFile function failed";
+                          " : le port ne répond plus (lecture)";
     QVERIFY2(run.err.startsWith(named) && !run.err.contains("série"), qPrintable(run.err));
 }
 
@@ -3130,7 +3130,8 @@ void TestCli::portFailuresToldInFrench_data() {
            "dossier de ce type";
     QTest::newRow("board pulled in a series")
         << QStringList{"pression", "--duree", "1h"} << true
-        << "velanor-cli : série arrêtée : %1 : le port ne répond plus \\((lecture|écriture)\\) "
+        << "velanor-cli : série arrêtée : %1 : le port ne répond plus "
+           "\\((lecture|écriture|compte des caractères reçus)\\) "
            ": Erreur d'entrée/sortie";
 }
 
