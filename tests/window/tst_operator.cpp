@@ -66,9 +66,9 @@ private slots:
     void scrollBarKeysRunTheHandler();
     void scrollBarArrowsAndGrooveRunTheHandler();
     void screenReaderNamesAndLightStates();
-    void closingByTheFrameReleasesThePort();
-    // Last: it leaves the stop signals to the window's handler.
-    void stopSignalClosesTheWindowAndReleasesThePort();
+    // Last: its SIGTERM row leaves the stop signals to the window's handler.
+    void windowClosedReleasesThePort_data();
+    void windowClosedReleasesThePort();
 };
 
 void TestOperator::statusBarKeepsItsTextThroughTheMenus() {
@@ -276,9 +276,17 @@ void TestOperator::screenReaderNamesAndLightStates() {
     QCOMPARE(Accessible(form.ComLed1, QAccessible::Description), QString("éteint"));
 }
 
-// The frame's close box skips "&Quitter"; the port is released when the window goes, as it was
-// found: its modes and speeds, and open to others (no TIOCEXCL).
-void TestOperator::closingByTheFrameReleasesThePort() {
+void TestOperator::windowClosedReleasesThePort_data() {
+    QTest::addColumn<bool>("signalled"); // by SIGTERM, else by the frame's close box
+    QTest::newRow("frame's close box") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+// The frame's close box skips "&Quitter", and `kill` or the end of the session closes the windows
+// as their frames do: either way the port is released when the window goes, as it was found (its
+// modes and speeds) and open to others (no TIOCEXCL).
+void TestOperator::windowClosedReleasesThePort() {
+    QFETCH(bool, signalled);
     Bench bench;
     TForm1 &form = *bench.form;
     const int line =
@@ -290,8 +298,14 @@ void TestOperator::closingByTheFrameReleasesThePort() {
     ShowActive(form);
     QTest::mouseClick(form.Button7, Qt::LeftButton);
     QVERIFY(form.ComPort1->Connected());
-    QVERIFY(form.windowHandle()->close());
-    QVERIFY(!form.isVisible());
+    if (signalled) {
+        CloseWindowsOnStopSignals();
+        QCOMPARE(kill(getpid(), SIGTERM), 0);
+        QTRY_VERIFY(!form.isVisible());
+    } else {
+        QVERIFY(form.windowHandle()->close());
+        QVERIFY(!form.isVisible());
+    }
     bench.form.reset();
     termios2 left{};
     QCOMPARE(ioctl(line, TCGETS2, &left), 0);
@@ -304,33 +318,6 @@ void TestOperator::closingByTheFrameReleasesThePort() {
     other.SetPort(bench.BoardPath());
     other.Open();
     QVERIFY(other.Connected());
-}
-
-// `kill` or the end of the session: the windows close as by their frames, and the port is
-// released as the frame's close box releases it, as it was found and open to others.
-void TestOperator::stopSignalClosesTheWindowAndReleasesThePort() {
-    CloseWindowsOnStopSignals();
-    Bench bench;
-    TForm1 &form = *bench.form;
-    const int line =
-        open(QFile::encodeName(bench.BoardPath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    QVERIFY(line >= 0);
-    const auto closeLine = qScopeGuard([line] { close(line); });
-    termios2 found{};
-    QCOMPARE(ioctl(line, TCGETS2, &found), 0);
-    ShowActive(form);
-    QTest::mouseClick(form.Button7, Qt::LeftButton);
-    QVERIFY(form.ComPort1->Connected());
-    QCOMPARE(kill(getpid(), SIGTERM), 0);
-    QTRY_VERIFY(!form.isVisible());
-    bench.form.reset();
-    termios2 left{};
-    QCOMPARE(ioctl(line, TCGETS2, &left), 0);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&left), sizeof left).toHex(),
-             QByteArray(reinterpret_cast<const char *>(&found), sizeof found).toHex());
-    int exclusive = -1;
-    QCOMPARE(ioctl(line, TIOCGEXCL, &exclusive), 0);
-    QCOMPARE(exclusive, 0);
 }
 
 QTEST_MAIN(TestOperator)
