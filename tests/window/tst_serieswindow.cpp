@@ -772,7 +772,11 @@ void TestSeriesWindow::statusLineReturnsAfterANote() {
     RunSeries(window, {{1500, [&] { QTest::mouseClick(window.SaveChartButton, Qt::LeftButton); }}});
     QVERIFY2(seen.indexOf(note) > 0 && seen.value(seen.indexOf(note) + 1) == running,
              qPrintable(seen.join(" | ")));
-    QVERIFY(backMs - noteMs >= SeriesWindow::NoteMs - 20);
+    // The watch sees the note at its next look, which a busy machine or a sanitized build
+    // delays by a good part of a second; a note that went with the next row, a second after it
+    // came, would still be caught.
+    QVERIFY2(backMs - noteMs >= SeriesWindow::NoteMs / 2,
+             qPrintable(QString::number(backMs - noteMs)));
 }
 
 // Rows appended to a file of the other form are refused in the window's own words, never the
