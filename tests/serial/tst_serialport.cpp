@@ -669,19 +669,13 @@ void TestSerialPort::refusedRateIsTold() {
     TComPort port;
     port.SetPort(path);
     port.SetSettings(requested);
-    QString message;
-    try {
-        port.Open();
-    } catch (const EComPort &error) {
-        message = error.Message();
-    }
-    QCOMPARE(message, refused);
+    QCOMPARE(OpenError(port), refused);
     QVERIFY(!port.Connected());
 
     const TComSettings start;
     port.SetSettings(start);
     port.Open();
-    message.clear();
+    QString message;
     try {
         port.SetSettings(requested);
     } catch (const EComPort &error) {
